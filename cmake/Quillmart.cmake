@@ -75,3 +75,52 @@ function(qm_fuzz_target name source)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
 endfunction()
 set(QM_FUZZ_SECONDS 5 CACHE STRING "How long CTest runs each fuzz target")
+
+# qm_folder(name [PROGRAM exe] [LINKS libs...] [TEST_LIBS libs...]):
+# the usual shape of a folder.  Every .cpp in the folder except main.cpp goes
+# into the static library `name`; main.cpp, when there is one, becomes the
+# program `exe`; each tests/*_test.cpp becomes a GoogleTest program; each
+# fuzz/<x>_fuzz.cpp becomes a libFuzzer target seeded from fuzz/<x>_corpus/.
+function(qm_folder name)
+  cmake_parse_arguments(F "" "PROGRAM" "LINKS;TEST_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    qm_library(${name} ${sources})
+    target_link_libraries(${name} PUBLIC ${F_LINKS})
+  else()  # a folder whose code has not arrived yet
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${F_LINKS})
+  endif()
+
+  if(F_PROGRAM AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    add_executable(${F_PROGRAM} main.cpp)
+    target_link_libraries(${F_PROGRAM} PRIVATE ${name} ${F_TEST_LIBS})
+  endif()
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(test ${tests})
+    get_filename_component(stem ${test} NAME_WE)
+    qm_unit_test(${name}.${stem} ${test} LIBS ${name} ${F_TEST_LIBS})
+  endforeach()
+
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  foreach(fuzzer ${fuzzers})
+    get_filename_component(stem ${fuzzer} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" base ${stem})
+    qm_fuzz_target(${name}.${stem} ${fuzzer} LIBS ${name} ${F_TEST_LIBS}
+      CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${base}_corpus)
+  endforeach()
+endfunction()
+
+# qm_subfolders(): adds every direct subfolder that has a CMakeLists.txt
+# (used by tests/ and bench/, where each area keeps its own folder).
+function(qm_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

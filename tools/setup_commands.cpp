@@ -1,0 +1,220 @@
+#include "tools/setup_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/binary_file.h"
+#include "platform/dos_path.h"
+#include "tools/record_kind.h"
+#include "tools/slot_text_form.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+void print_help(FILE* out) {
+  std::fputs(
+      "Usage: qmart-setup write KIND TEXT-FILE [RECORD-FILE]\n"
+      "       qmart-setup dump KIND [RECORD-FILE] [--show-secrets] [-o TEXT-FILE]\n"
+      "       qmart-setup fields KIND\n"
+      "\n"
+      "Writes the store's binary settings records from readable text, and dumps\n"
+      "them back, so a store can be set up by hand or moved over from DOS.\n"
+      "\n"
+      "  write   reads TEXT-FILE (one \"name = value\" line per field, # comments)\n"
+      "          and replaces RECORD-FILE with the record it describes.  Every field\n"
+      "          must be given; unknown names and values that do not fit are\n"
+      "          refused, and nothing is written then.\n"
+      "  dump    shows RECORD-FILE in that text form (on standard output, or in\n"
+      "          TEXT-FILE with -o).  Secrets (the check service password) are\n"
+      "          hidden unless --show-secrets is given.\n"
+      "  fields  lists the fields of a record with their slots.\n"
+      "\n"
+      "RECORD-FILE is a DOS-style name found without regard to case, in the\n"
+      "current directory unless given; it defaults to the kind's usual name.\n"
+      "Values are UTF-8 text stored as CP437; \\xNN stands for any byte.\n"
+      "\n"
+      "KIND is one of:\n",
+      out);
+  for (const RecordKind* kind : record_kinds()) {
+    std::fprintf(out, "  %-8s %-10s %s\n", std::string(kind->name).c_str(), std::string(kind->file_name).c_str(),
+                 std::string(kind->description).c_str());
+  }
+  std::fputs(
+      "\n"
+      "Examples:\n"
+      "  qmart-setup write config qmart.cnf.txt QMART.CNF\n"
+      "  qmart-setup dump config QMART.CNF > qmart.cnf.txt\n"
+      "  qmart-setup dump check CK.DAT --show-secrets -o ck.dat.txt\n"
+      "\n"
+      "Exit status: 0 done, 1 refused or failed, 2 bad command line.\n",
+      out);
+}
+
+int usage_error(FILE* err, const std::string& message) {
+  std::fprintf(err, "qmart-setup: %s\nTry 'qmart-setup --help'.\n", message.c_str());
+  return kUsage;
+}
+
+bool read_text_file_bytes(const std::string& path, std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char buffer[8192];
+  size_t n;
+  text.clear();
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+// Writes a text file; `mode` is what a new file gets, and an existing file is
+// narrowed to it too when it is 0600 (a dump with secrets).
+bool write_text(const std::string& path, const std::string& text, unsigned mode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  bool ok = mode != 0600 || ::fchmod(fd, 0600) == 0;
+  std::string_view rest = text;
+  while (ok && !rest.empty()) {
+    ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else rest.remove_prefix(static_cast<size_t>(n));
+  }
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+int write_command(const RecordKind& kind, const std::string& text_path, const std::string& record_name,
+                  FILE* out, FILE* err) {
+  std::string text;
+  if (!read_text_file_bytes(text_path, text)) {
+    std::fprintf(err, "qmart-setup: cannot read %s: %s\n", text_path.c_str(), std::strerror(errno));
+    return kFailed;
+  }
+  TextFormResult result = record_from_text_form(kind, text, text_path);
+  for (const std::string& warning : result.warnings) std::fprintf(err, "%s (warning)\n", warning.c_str());
+  for (const std::string& error : result.errors) std::fprintf(err, "%s\n", error.c_str());
+  if (!result.errors.empty()) {
+    std::fprintf(err, "qmart-setup: %s not written: %zu error%s\n", record_name.c_str(), result.errors.size(),
+                 result.errors.size() == 1 ? "" : "s");
+    return kFailed;
+  }
+  struct stat st;
+  if (!kind.secret_fields.empty() && ::stat(text_path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+    std::fprintf(err, "%s: holds the check service password and others can read it (chmod 600 %s) (warning)\n",
+                 text_path.c_str(), text_path.c_str());
+  }
+  if (!replace_file_atomically(record_name, result.record, kind.file_mode)) {
+    std::fprintf(err, "qmart-setup: cannot write %s: %s\n", dos_path(record_name).c_str(), std::strerror(errno));
+    return kFailed;
+  }
+  std::fprintf(out, "Wrote %s (%zu bytes) from %s.\n", dos_path(record_name).c_str(), result.record.size(),
+               text_path.c_str());
+  return kDone;
+}
+
+void note_record_size(const RecordKind& kind, const std::string& record_name, SettingsRead status, FILE* err) {
+  if (status == SettingsRead::short_file) {
+    std::fprintf(err, "qmart-setup: %s is shorter than %zu bytes: the missing fields read as empty (warning)\n",
+                 record_name.c_str(), kind.record_size);
+  } else if (status == SettingsRead::long_file) {
+    std::fprintf(err, "qmart-setup: %s is longer than %zu bytes: the bytes after the record are not used (warning)\n",
+                 record_name.c_str(), kind.record_size);
+  }
+}
+
+int dump_command(const RecordKind& kind, const std::string& record_name, bool show_secrets,
+                 const std::string& output_path, FILE* out, FILE* err) {
+  std::string record;
+  SettingsRead status = read_settings_record(record_name, kind.record_size, record);
+  if (status == SettingsRead::missing) {
+    std::fprintf(err, "qmart-setup: cannot read %s\n", record_name.c_str());
+    return kFailed;
+  }
+  note_record_size(kind, record_name, status, err);
+
+  std::string text = "# " + std::string(kind.file_name) + ": " + std::string(kind.description) + "\n";
+  text += "# Dumped by qmart-setup from " + record_name + "; write it back with\n";
+  text += "#   qmart-setup write " + std::string(kind.name) + " <this file> " + std::string(kind.file_name) + "\n";
+  text += text_form_of_record(kind, record, show_secrets);
+
+  if (output_path.empty()) {
+    std::fputs(text.c_str(), out);
+    return std::fflush(out) == 0 ? kDone : kFailed;
+  }
+  bool secret = show_secrets && !kind.secret_fields.empty();
+  if (!write_text(output_path, text, secret ? 0600 : 0644)) {
+    std::fprintf(err, "qmart-setup: cannot write %s: %s\n", output_path.c_str(), std::strerror(errno));
+    return kFailed;
+  }
+  return kDone;
+}
+
+int fields_command(const RecordKind& kind, FILE* out) {
+  static constexpr const char* kKindNames[] = {"reserved", "text", "number", "switch", "letter"};
+  std::fprintf(out, "%s, %zu bytes:\n%-24s %6s %5s  %-8s %s\n", std::string(kind.file_name).c_str(),
+               kind.record_size, "field", "offset", "slot", "kind", "meaning");
+  for (const SlotField& field : kind.fields) {
+    std::fprintf(out, "%-24s %6zu %5zu  %-8s %s\n", std::string(field.name).c_str(), field.offset, field.size,
+                 kKindNames[static_cast<int>(field.kind)], std::string(field.help).c_str());
+  }
+  return kDone;
+}
+
+}  // namespace
+
+int run_setup_command(int argc, const char* const* argv, FILE* out, FILE* err) {
+  std::vector<std::string> words;
+  bool show_secrets = false;
+  std::string output_path;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "help") {
+      print_help(out);
+      return kDone;
+    } else if (arg == "--show-secrets") {
+      show_secrets = true;
+    } else if (arg == "-o" || arg == "--output") {
+      if (i + 1 >= argc) return usage_error(err, "-o needs a file name");
+      output_path = argv[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage_error(err, "unknown option " + arg);
+    } else {
+      words.push_back(arg);
+    }
+  }
+  if (words.empty()) return usage_error(err, "no command given");
+
+  const std::string& command = words[0];
+  if (command != "write" && command != "dump" && command != "fields") {
+    return usage_error(err, "unknown command \"" + command + "\" (write, dump or fields)");
+  }
+  if (words.size() < 2) return usage_error(err, command + " needs a record kind (config or check)");
+  const RecordKind* kind = find_record_kind(words[1]);
+  if (kind == nullptr) return usage_error(err, "unknown record kind \"" + words[1] + "\" (config or check)");
+
+  if ((show_secrets || !output_path.empty()) && command != "dump") {
+    return usage_error(err, "--show-secrets and -o belong to dump");
+  }
+  if (command == "fields") {
+    if (words.size() != 2) return usage_error(err, "fields takes only the record kind");
+    return fields_command(*kind, out);
+  }
+  if (command == "write") {
+    if (words.size() < 3 || words.size() > 4) return usage_error(err, "write needs KIND TEXT-FILE [RECORD-FILE]");
+    return write_command(*kind, words[2], words.size() == 4 ? words[3] : std::string(kind->file_name), out, err);
+  }
+  if (words.size() > 3) return usage_error(err, "dump needs KIND [RECORD-FILE]");
+  return dump_command(*kind, words.size() == 3 ? words[2] : std::string(kind->file_name), show_secrets, output_path,
+                      out, err);
+}

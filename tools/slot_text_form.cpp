@@ -1,0 +1,185 @@
+#include "tools/slot_text_form.h"
+
+#include <map>
+
+#include "platform/binary_file.h"
+#include "tools/text_value.h"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view strip_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The value part of a line without its comment: a "#" at its start or after a blank.
+std::string_view without_comment(std::string_view value) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '#' && (i == 0 || is_blank(value[i - 1]))) return value.substr(0, i);
+  }
+  return value;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+const SlotField* field_by_name(const RecordKind& kind, std::string_view name) {
+  std::string folded;
+  for (char c : name) folded += lower(c);
+  return find_field(kind.fields, folded);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_yes_no(std::string_view v) { return v.empty() || v == "Y" || v == "y" || v == "N" || v == "n"; }
+
+// What is wrong with a value for its field, or empty when it fits.
+std::string refusal(const SlotField& field, std::string_view value) {
+  size_t limit = field.size - 1;
+  if (value.size() > limit) {
+    return "too long: " + std::to_string(value.size()) + " characters, the field holds at most " +
+           std::to_string(limit);
+  }
+  if (field.kind == SlotKind::number && !value.empty() && !is_decimal_number(value)) {
+    return "not a number: \"" + std::string(value) + "\" (write a decimal fraction such as 0.05)";
+  }
+  if (field.kind == SlotKind::yes_no && !is_yes_no(value)) {
+    return "a switch is Y or N, not \"" + std::string(value) + "\"";
+  }
+  return {};
+}
+
+// What a field takes, for the comment above it in a dump.
+std::string limit_note(const SlotField& field) {
+  std::string fit = std::to_string(field.size - 1);
+  switch (field.kind) {
+    case SlotKind::yes_no: return "Y or N";
+    case SlotKind::number: return "a number, up to " + fit + " characters";
+    case SlotKind::letter: return "one letter";
+    default: break;
+  }
+  if (field.significant < field.size - 1) {
+    return std::to_string(field.significant) + " characters are used, " + fit + " fit";
+  }
+  return field.size == 2 ? "one character" : "up to " + fit + " characters";
+}
+
+}  // namespace
+
+bool is_decimal_number(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exponent_digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == text.size();
+}
+
+TextFormResult record_from_text_form(const RecordKind& kind, std::string_view text, std::string_view file_label) {
+  TextFormResult result;
+  std::string record(kind.record_size, '\0');
+  std::map<std::string_view, int> given;  // field name -> line
+  auto where = [&](int line, std::string_view field) {
+    std::string place = std::string(file_label) + ":" + std::to_string(line) + ": ";
+    if (!field.empty()) place += std::string(field) + ": ";
+    return place;
+  };
+
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark some editors write
+  int line_number = 0;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = strip_blanks(line);
+    if (line.empty() || line.front() == '#') continue;
+
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      result.errors.push_back(where(line_number, {}) + "expected \"name = value\"");
+      continue;
+    }
+    std::string_view name = strip_blanks(line.substr(0, equals));
+    const SlotField* field = field_by_name(kind, name);
+    if (field == nullptr) {
+      result.errors.push_back(where(line_number, {}) + "unknown field \"" + std::string(name) + "\" in " +
+                              std::string(kind.file_name));
+      continue;
+    }
+    auto [previous, first_time] = given.emplace(field->name, line_number);
+    if (!first_time) {
+      result.errors.push_back(where(line_number, field->name) + "given twice (first on line " +
+                              std::to_string(previous->second) + ")");
+      continue;
+    }
+
+    std::string value;
+    std::string error;
+    if (!decode_text_value(strip_blanks(without_comment(line.substr(equals + 1))), value, error)) {
+      result.errors.push_back(where(line_number, field->name) + error);
+      continue;
+    }
+    std::string wrong = refusal(*field, value);
+    if (!wrong.empty()) {
+      result.errors.push_back(where(line_number, field->name) + wrong);
+      continue;
+    }
+    if (value.size() > field->significant) {
+      result.warnings.push_back(where(line_number, field->name) + "only the first " +
+                                std::to_string(field->significant) + " characters are used");
+    }
+    if (kind.advise != nullptr) {
+      std::vector<std::string> advice;
+      kind.advise(*field, value, advice);
+      for (const std::string& a : advice) result.warnings.push_back(where(line_number, field->name) + a);
+    }
+    put_slot_text(record, field->offset, field->size, value);
+  }
+
+  for (const SlotField& field : kind.fields) {
+    if (field.kind != SlotKind::reserved && !given.contains(field.name)) {
+      result.errors.push_back(std::string(file_label) + ": " + std::string(field.name) +
+                              ": missing (every field must be given; write \"" + std::string(field.name) +
+                              " =\" for an empty one)");
+    }
+  }
+  if (result.errors.empty()) result.record = std::move(record);
+  return result;
+}
+
+std::string text_form_of_record(const RecordKind& kind, std::string_view record, bool show_secrets) {
+  size_t width = 0;
+  for (const SlotField& field : kind.fields) width = std::max(width, field.name.size());
+
+  std::string text;
+  for (const SlotField& field : kind.fields) {
+    if (field.kind == SlotKind::reserved) continue;
+    std::string value = encode_text_value(field_text(record, field));
+    std::string name(field.name);
+    name.resize(width, ' ');
+    text += "\n# " + std::string(field.help) + " (" + limit_note(field) + ")\n";
+    if (!show_secrets && !value.empty() && is_secret_field(kind, field.name)) {
+      text += "# " + name + " = (hidden: dump with --show-secrets to see it)\n";
+      continue;
+    }
+    text += name + " =";
+    if (!value.empty()) text += " " + value;
+    text += "\n";
+  }
+  return text;
+}

@@ -1,6 +1,5 @@
 #include "settings/check_settings.h"
 
-#include <array>
 
 #include "platform/binary_file.h"
 
@@ -8,7 +7,7 @@ namespace {
 
 using K = SlotKind;
 
-constexpr std::array<SlotField, 18> kFields{{
+constexpr SlotField kFields[] = {
     {"merchant_id", 0, 6, K::text, 5, "merchant identifier at the check service; also the password of the service login"},
     {"check_memo", 6, 41, K::text, 40, "memo written into every check record"},
     {"verify_code", 47, 2, K::text, 1, "verification code of every check record"},
@@ -27,7 +26,7 @@ constexpr std::array<SlotField, 18> kFields{{
     {"reserved_194", 194, 4, K::reserved, 0, ""},
     {"archive_directory", 198, 81, K::text, 80, "directory where sent ZIP archives are kept (DOS style)"},
     {"bank_details", 279, 2, K::yes_no, 1, "Y (upper case only): check entry also asks for the bank's data"},
-}};
+};
 
 struct Binding { std::string_view name; std::string CheckSettings::*member; };
 

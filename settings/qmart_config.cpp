@@ -1,6 +1,5 @@
 #include "settings/qmart_config.h"
 
-#include <array>
 #include <charconv>
 #include <cstdlib>
 
@@ -10,7 +9,7 @@ namespace {
 
 using K = SlotKind;
 
-constexpr std::array<SlotField, 41> kFields{{
+constexpr SlotField kFields[] = {
     {"reserved_0", 0, 2, K::reserved, 0, ""},
     {"board_name", 2, 81, K::text, 80, "name of the board, printed on invoices and quotes"},
     {"reserved_83", 83, 81, K::reserved, 0, ""},
@@ -51,7 +50,7 @@ constexpr std::array<SlotField, 41> kFields{{
     {"pst_rate", 1213, 81, K::number, 80, "provincial sales tax rate"},
     {"checks_location", 1294, 81, K::text, 80, "directory of the checks tables (DOS style, e.g. CHECKS\\)"},
     {"ask_tax_exemption", 1375, 2, K::yes_no, 1, "Y: ask the caller for a tax-exemption number"},
-}};
+};
 
 // Each working copy, tied to its field by name.
 struct TextBinding { std::string_view name; std::string QmartConfig::*member; };
@@ -141,9 +140,10 @@ QmartConfig qmart_config_from_record(std::string_view record) {
   for (const TextBinding& b : kTexts) {
     const SlotField& field = field_named(b.name);
     std::string text = settings_trim(field_text(record, field));
-    // Only the significant characters are kept.  tax_state is trimmed once
-    // more after the cut (its buffer holds four characters).
-    if (text.size() > field.significant) text.resize(field.significant);
+    // tax_state and the shipping names keep only their significant
+    // characters, and tax_state is trimmed once more after the cut.  Other
+    // texts keep the whole slot (all of it when it holds no NUL).
+    if (field.significant < field.size - 1 && text.size() > field.significant) text.resize(field.significant);
     if (b.name == "tax_state") text = settings_trim(text);
     config.*b.member = std::move(text);
   }

@@ -15,10 +15,14 @@ std::string_view strip_blanks(std::string_view text) {
   return text;
 }
 
-// The value part of a line without its comment: a "#" at its start or after a blank.
+// The value part of a line without its comment, which starts at a "#" that
+// stands alone: a blank (or the start) before it and a blank (or the end)
+// after it.  "Order #2" keeps its "#".
 std::string_view without_comment(std::string_view value) {
   for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '#' && (i == 0 || is_blank(value[i - 1]))) return value.substr(0, i);
+    if (value[i] == '#' && (i == 0 || is_blank(value[i - 1])) && (i + 1 == value.size() || is_blank(value[i + 1]))) {
+      return value.substr(0, i);
+    }
   }
   return value;
 }

@@ -1,6 +1,6 @@
 // The readable text form of a slot record: one "name = value" line per field,
-// blank lines and "#" comments anywhere (a "#" after a blank starts a comment
-// at the end of a line).  Every field must be named once; unknown names,
+// blank lines and "#" comment lines, and a comment after a value when its "#"
+// stands alone between blanks ("accept_visa = Y  # take Visa").  Every field must be named once; unknown names,
 // values longer than their slot and numbers that are not numbers are refused.
 #pragma once
 

@@ -92,7 +92,7 @@ std::string encode_text_value(std::string_view bytes) {
     auto c = static_cast<uint8_t>(bytes[i]);
     bool at_end = i == 0 || i + 1 == bytes.size();
     if (c < 0x20 || c == 0x7F || c == 0xFF || (c == ' ' && at_end) ||
-        (c == '#' && (i == 0 || is_blank(bytes[i - 1]))) || (c == '\\' && is_escape_at(bytes, i))) {
+        (c == '#' && (i == 0 || is_blank(bytes[i - 1])) && (i + 1 == bytes.size() || is_blank(bytes[i + 1]))) || (c == '\\' && is_escape_at(bytes, i))) {
       text += escaped(c);
     } else if (c >= 0x80) {
       text += cp437_glyph(c);

@@ -2,7 +2,7 @@
 // (what callers' terminals show); the text form is UTF-8, so "Café" in the
 // text is the byte 0x82 in the record.  Any byte can also be written as \xNN
 // (two hex digits), which the dump uses for control bytes, for blanks at either
-// end of a value, for a "#" that would start a comment, and for a backslash
+// end of a value, for a lone "#" that would start a comment, and for a backslash
 // that would otherwise read as such an escape.  Any other backslash is itself:
 // C:\QMART\CHECKS\ needs no doubling.
 #pragma once

@@ -90,8 +90,10 @@ int table_create(const char* name, int field_count, const FieldDef* fields);
 
 // Like table_create(), but leaves an existing table alone (returns 0 for it)
 // and is safe when several processes race to create the same table: exactly
-// one of them creates it and none truncates what another has appended.
-int table_create_if_missing(const char* name, int field_count, const FieldDef* fields);
+// one of them creates it and none truncates what another has appended.  `mode`
+// gives the new files' permissions (0600 for a table of bank data).
+int table_create_if_missing(const char* name, int field_count, const FieldDef* fields,
+                            unsigned mode = 0644);
 
 int table_open(const char* name, TableMode mode = TableMode::Shared);  // handle or -1
 int table_close(int table);                                            // 0 or -1

@@ -1,0 +1,42 @@
+// Sends files by ZMODEM over a terminal device, the way wiredrop does, so the
+// sender can be tried against any receiver:
+//   zmodem_send_tool [--slow] [--bps N] [--verbose] <device> <file spec>
+// Exit status 0 when the last file went over completely, 1 when not, 2 on a
+// usage or device error.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tests/zmodem/tty_line.h"
+#include "uploader/zmodem.h"
+
+int main(int argc, char** argv) {
+  bool slow = false, verbose = false;
+  long bps = 0;
+  int i = 1;
+  for (; i < argc && strncmp(argv[i], "--", 2) == 0; ++i) {
+    if (strcmp(argv[i], "--slow") == 0) {
+      slow = true;
+    } else if (strcmp(argv[i], "--verbose") == 0) {
+      verbose = true;
+    } else if (strcmp(argv[i], "--bps") == 0 && i + 1 < argc) {
+      bps = strtol(argv[++i], nullptr, 10);
+    } else {
+      break;
+    }
+  }
+  if (argc - i != 2) {
+    fprintf(stderr, "usage: zmodem_send_tool [--slow] [--bps N] [--verbose] <device> <file spec>\n");
+    return 2;
+  }
+  TtyLine line;
+  line.verbose = verbose;
+  if (!line.open_device(argv[i], bps)) {
+    perror(argv[i]);
+    return 2;
+  }
+  int result = zmodem_send(line, argv[i + 1], slow);
+  printf("result %d\n", result);
+  return result == 1 ? 0 : 1;
+}

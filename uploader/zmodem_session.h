@@ -1,0 +1,50 @@
+// The sender's state for one file, and the line operations every step uses.
+#pragma once
+
+#include <cstdint>
+
+#include "uploader/zmodem.h"
+#include "uploader/zmodem_frame.h"
+
+// Ticks the sender waits for any one byte of a reply.
+constexpr int kZmodemCharTimeout = 180;
+
+struct ZmodemSession {
+  explicit ZmodemSession(ZmodemLine& l) : line(l) {}
+
+  ZmodemLine& line;
+  ZmodemEncoder encoder;           // also holds the CRC-32 and escape-all flags
+  bool slow_link = false;
+  uint32_t tx_pos = 0;             // position of the next data to send
+  uint32_t rx_pos = 0;             // position carried by the last header received
+  uint8_t rx_header[4] = {};       // P0-P3 of the last header received
+  uint16_t rx_buffer_length = 0;   // from ZRINIT; 0: no limit
+  int block_length = 1024;
+  int good_blocks = 0;
+  int blocks_needed = 1;
+  int errors = 0;
+  int window = 0;
+  int line_failure = 0;            // first failed put (negative), sticky
+};
+
+// printf-style text on the status line.
+void zm_status(ZmodemSession& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Puts what the encoder holds on the line.
+void zm_flush(ZmodemSession& s);
+
+// Flushes, then waits `ticks` ticks.
+void zm_pause(ZmodemSession& s, int ticks);
+
+// One received byte within `ticks` ticks: 0-255, ZM_TIMEOUT, or ZM_NO_CARRIER
+// (the carrier is gone or the line failed).
+int zm_read_byte(ZmodemSession& s, int ticks);
+
+// Hex and binary headers, flushed; binary ones other than ZDATA are followed
+// by a 3-tick pause.
+void zm_send_hex_header(ZmodemSession& s, int type, uint32_t position);
+void zm_send_binary_header(ZmodemSession& s, int type, uint32_t position);
+void zm_send_binary_header_bytes(ZmodemSession& s, int type, const uint8_t header[4]);
+
+// Cancels the transfer on the line: eight CANs 2 ticks apart, ten backspaces.
+void zm_cancel(ZmodemSession& s);

@@ -1,0 +1,48 @@
+#include "converter/catalog_files.h"
+
+#include <unistd.h>
+
+#include "converter/catalog_record.h"
+#include "platform/dos_path.h"
+#include "tables/tables.h"
+
+bool catalog_exists() { return dos_exists("QMART.DBF"); }
+
+CatalogCreate create_catalog() {
+  for (const char* name : {"QMART.DBF", "QMART.NDX", "QMART.DBT"})
+    if (dos_exists(name)) ::unlink(dos_path(name).c_str());
+  if (table_create("QMART", kCatalogFieldCount, kCatalogFields) != 0)
+    return CatalogCreate::TableFailed;
+  if (index_create("QMART", kCatalogKeyLength, 'C', 1, kCatalogKeyExpression) != 0)
+    return CatalogCreate::IndexFailed;
+  return CatalogCreate::Created;
+}
+
+bool open_catalog(CatalogFiles& files, std::string& problem) {
+  files.table = table_open("QMART", TableMode::Bulk);
+  if (files.table < 0) {
+    problem = "QMART.DBF cannot be opened";
+    return false;
+  }
+  if (!table_has_catalog_layout(files.table)) {
+    problem = "QMART.DBF is not a Quillmart catalog";
+    close_catalog(files);
+    return false;
+  }
+  files.index = index_open("QMART", TableMode::Bulk);
+  if (files.index < 0 || index_key_length(files.index) != kCatalogKeyLength ||
+      index_key_type(files.index) != 'C') {
+    problem = "QMART.NDX is missing or is not the catalog's index";
+    close_catalog(files);
+    return false;
+  }
+  return true;
+}
+
+bool close_catalog(CatalogFiles& files) {
+  bool ok = true;
+  if (files.index >= 0 && index_close(files.index) != 0) ok = false;
+  if (files.table >= 0 && table_close(files.table) != 0) ok = false;
+  files = CatalogFiles{};
+  return ok;
+}

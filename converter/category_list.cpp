@@ -1,0 +1,73 @@
+#include "converter/category_list.h"
+
+#include "converter/catalog_record.h"
+#include "converter/screen.h"
+#include "converter/stop_signals.h"
+#include "converter/text_rules.h"
+#include "platform/binary_file.h"
+#include "tables/tables.h"
+
+void CategoryListBuilder::add(std::string_view category) {
+  if (category.starts_with("*DEL")) return;
+  if (any_ && category != previous_) {
+    written_ += previous_;
+    written_ += "\r\n";
+  }
+  previous_.assign(category);
+  any_ = true;
+}
+
+std::string CategoryListBuilder::text() const {
+  return any_ ? written_ + previous_ : std::string();
+}
+
+namespace {
+
+char spinner_char(int counter) {
+  if (counter < 25) return '-';
+  if (counter < 50) return '\\';
+  if (counter < 75) return '|';
+  return '/';
+}
+
+// The walk itself; the caller opens and closes the files.
+CategoryListResult walk(int table, int index, CategoryListBuilder& list) {
+  CatalogRecord record;
+  long steps = table_count(table);
+  int spinner = 0;
+  long number = index_top(index, nullptr);
+  for (long step = 0; step < steps && number > 0; ++step) {
+    if (stop_requested()) return CategoryListResult::Stopped;
+    if (step > 0) {
+      screen_spinner_at(24, 9, spinner_char(spinner));
+      spinner = spinner == 99 ? 0 : spinner + 1;
+      screen_move(1, 10);
+    }
+    // An entry that leads to no record (a damaged index) names no category.
+    if (record_read(table, number, &record) >= 0)
+      list.add(field_text(record.category, kCatalogKeyLength));
+    if (step == 0) screen_at(1, 9, "Updating Category File");
+    number = index_next(index, nullptr);
+  }
+  return CategoryListResult::Written;
+}
+
+}  // namespace
+
+CategoryListResult write_category_list() {
+  int table = table_open("QMART", TableMode::Shared);
+  int index = table >= 0 ? index_open("QMART", TableMode::Shared) : -1;
+  if (table < 0 || index < 0 || !table_has_catalog_layout(table)) {
+    if (index >= 0) index_close(index);
+    if (table >= 0) table_close(table);
+    return CategoryListResult::CatalogUnreadable;
+  }
+  CategoryListBuilder list;
+  CategoryListResult result = walk(table, index, list);
+  index_close(index);
+  table_close(table);
+  if (result != CategoryListResult::Written) return result;
+  screen_clear_row(7);
+  if (!replace_file_atomically("QMART.CAT", list.text())) return CategoryListResult::NotWritten;
+  return CategoryListResult::Written;
+}

@@ -1,0 +1,27 @@
+// QMART.CAT, the store's list of categories: each category once, in index
+// order, as its 15-character blank-padded CATEGORY value; lines end with CR LF
+// except the last; categories beginning with "*DEL" (withdrawn items) are left
+// out.  Equal categories are merged when they follow each other in the walk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CategoryListBuilder {
+ public:
+  // One record's CATEGORY, as stored, in index order.
+  void add(std::string_view category);
+  // The file's bytes; empty when no category was added.
+  std::string text() const;
+
+ private:
+  std::string written_;
+  std::string previous_;
+  bool any_ = false;
+};
+
+enum class CategoryListResult { Written, CatalogUnreadable, NotWritten, Stopped };
+
+// Walks QMART.NDX over QMART.DBF and replaces QMART.CAT, showing its progress
+// on rows 9 and 10.
+CategoryListResult write_category_list();

@@ -1,0 +1,222 @@
+#include "converter/conversion.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "converter/arguments.h"
+#include "converter/catalog_files.h"
+#include "converter/catalog_record.h"
+#include "converter/category_list.h"
+#include "converter/mapping.h"
+#include "converter/messages.h"
+#include "converter/screen.h"
+#include "converter/source_table.h"
+#include "converter/text_rules.h"
+#include "converter/stop_signals.h"
+#include "platform/dos_path.h"
+#include "tables/tables.h"
+
+namespace {
+
+constexpr int kExitFinished = 0;
+constexpr int kExitFailed = 255;
+
+int finish(int status) {
+  screen_finish();
+  return status;
+}
+
+int fail(const std::string& text) {
+  show_failure(text);
+  return finish(kExitFailed);
+}
+
+// Reads the whole line the sysop types and tells whether it began with Y.
+// End of input counts as the default answer, N.
+bool sysop_says_yes() {
+  screen_flush();
+  int first = -1;
+  for (;;) {
+    char c;
+    ssize_t got = ::read(STDIN_FILENO, &c, 1);
+    if (got < 0 && errno == EINTR) {
+      if (stop_requested()) end_by_stop_signal();
+      continue;
+    }
+    if (got <= 0) break;
+    if (first < 0) first = static_cast<unsigned char>(c);
+    if (c == '\n') break;
+  }
+  return first == 'Y' || first == 'y';
+}
+
+// Every record is read and mapped once before the catalog is touched, so a
+// damaged price list or a value the catalog cannot hold stops the run while
+// the old catalog is still whole.
+bool check_source(SourceTable& source, const MappingRules& rules, const char* file_name,
+                  std::string& problem) {
+  CatalogRecord record;
+  std::string memo;
+  for (long number = 1; number <= source.count(); ++number) {
+    if (stop_requested()) end_by_stop_signal();
+    if (!source.read(number)) {
+      problem = "Database " + std::string(file_name) + " is damaged: record " +
+                std::to_string(number) + " cannot be read";
+      return false;
+    }
+    map_record(rules, source, record, memo);
+    if (const char* field = catalog_number_misfit(record)) {
+      problem = "Database " + std::string(file_name) + ", record " + std::to_string(number) +
+                ": the value for " + field + " does not fit the catalog";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string too_many(const char* what, long count) {
+  return std::string(what) + " would hold " + std::to_string(count) +
+         " records; the store handles at most " + std::to_string(kCatalogMaxRecords);
+}
+
+// Step 6 of the run: every source record becomes one catalog record with its
+// key and, for Ingram Micro and Infotel, its memo.
+bool convert_records(SourceTable& source, const MappingRules& rules, bool memos,
+                     CatalogFiles& files, std::string& problem) {
+  screen_at(1, 7, "Total Records: ");
+  screen_number_at(16, 7, source.count());
+  screen_at(27, 7, "Writing Record:");
+  if (memos) screen_at(53, 7, "Memo's Written:");
+  long memo_count = 0;
+  CatalogRecord record;
+  std::string memo;
+  char key[kCatalogKeyLength + 1];
+  for (long number = 1; number <= source.count(); ++number) {
+    if (stop_requested()) {
+      close_catalog(files);
+      end_by_stop_signal();
+    }
+    if (!source.read(number)) {
+      problem = "The price list could not be read at record " + std::to_string(number);
+      return false;
+    }
+    map_record(rules, source, record, memo);
+    long stored = record_append(files.table);
+    if (stored < 0) {
+      problem = "Error in writing record " + std::to_string(number) + " to QMART.DBF";
+      return false;
+    }
+    screen_number_at(43, 7, stored);
+    std::string_view category = field_text(record.category, kCatalogKeyLength);
+    std::string padded(category);
+    padded.resize(kCatalogKeyLength, ' ');
+    padded.copy(key, kCatalogKeyLength);
+    key[kCatalogKeyLength] = '\0';
+    if (index_add_key(files.index, key, stored) != 0) {
+      problem = "Error in writing record " + std::to_string(stored) + "'s key to QMART.NDX";
+      return false;
+    }
+    if (!memo.empty()) {
+      screen_number_at(69, 7, memo_count, "\n");
+      ++memo_count;
+      if (memo_write(files.table, &record.dbtext, memo.c_str()) != 0) {
+        problem = "Error in writing record " + std::to_string(stored) + "'s memo to QMART.DBT";
+        return false;
+      }
+    }
+    if (record_write(files.table, stored, &record) != 0) {
+      problem = "Error in writing record " + std::to_string(stored) + " to QMART.DBF";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_converter(int count, const char* const* arguments) {
+  install_stop_signals();
+  screen_start();
+
+  Arguments args;
+  switch (check_arguments(count, arguments, args)) {
+    case ArgumentCheck::Usage:
+      show_usage();
+      return finish(kExitFailed);
+    case ArgumentCheck::MarkupTooLarge:
+      return fail("The markup " + std::string(arguments[1]) + " is too large for the catalog");
+    case ArgumentCheck::Convert:
+      break;
+  }
+  const DistributorInfo& distributor = *args.distributor;
+  bool ingram = distributor.kind == Distributor::Ingram;
+  if (ingram && !dos_exists("MAJORCAT.DBF")) {
+    show_not_found("Majorcat.DBF");
+    return finish(kExitFailed);
+  }
+  if (!dos_exists(distributor.file_name)) {
+    show_not_found(distributor.file_name);
+    return finish(kExitFailed);
+  }
+
+  std::string problem;
+  auto majors = std::make_unique<MajorCategories>();
+  if (ingram && !load_major_categories(*majors, problem)) return fail(problem);
+  MappingRules rules{distributor.kind, args.mode, args.markup, majors.get()};
+
+  SourceTable source;
+  if (!source.open(distributor.file_name, distributor.needs, problem)) return fail(problem);
+  if (source.count() > kCatalogMaxRecords) return fail(too_many("The catalog", source.count()));
+  if (!check_source(source, rules, distributor.file_name, problem)) return fail(problem);
+
+  bool append = false;
+  if (catalog_exists()) {
+    screen_text("\n(Database Exists!) Append to the current QMART file? (N/y): ");
+    append = sysop_says_yes();
+    screen_clear_row(7);
+  }
+  if (!append) {
+    switch (create_catalog()) {
+      case CatalogCreate::TableFailed:
+        screen_text("Error in creating the QMART.DBF file...Exiting...\n\n");
+        return finish(kExitFailed);
+      case CatalogCreate::IndexFailed:
+        screen_text("Error in creating the QMART.NDX file...Exiting...\n\n");
+        return finish(kExitFailed);
+      case CatalogCreate::Created:
+        break;
+    }
+  }
+
+  CatalogFiles files;
+  if (!open_catalog(files, problem)) {
+    if (append) problem += "; answer N to make the catalog anew";
+    return fail(problem);
+  }
+  long total = table_count(files.table) + source.count();
+  if (total > kCatalogMaxRecords) {
+    close_catalog(files);
+    return fail(too_many("QMART.DBF", total));
+  }
+  bool converted = convert_records(source, rules, distributor.writes_memos, files, problem);
+  bool closed = close_catalog(files);
+  source.close();
+  if (!converted) return fail(problem);
+  if (!closed) return fail("Error in writing QMART.DBF, QMART.DBT or QMART.NDX to the disk");
+
+  switch (write_category_list()) {
+    case CategoryListResult::Written:
+      break;
+    case CategoryListResult::Stopped:
+      end_by_stop_signal();
+    case CategoryListResult::CatalogUnreadable:
+      return fail("QMART.DBF and QMART.NDX cannot be read back to list the categories");
+    case CategoryListResult::NotWritten:
+      return fail("Error in creating the QMART.CAT file");
+  }
+  show_finished();
+  return finish(kExitFinished);
+}

@@ -1,0 +1,41 @@
+// The sysop's screen while 2qmart runs.  On a terminal, texts are placed at
+// their rows and columns with ANSI sequences and the cursor is hidden until
+// the end.  With the output redirected to a file or a pipe, the same texts come
+// out as plain lines: a row's progress figures overwrite each other in one
+// line that is written when the output moves to another row, and nothing is
+// cleared, so the file reads as a log of the run.
+#pragma once
+
+#include <string_view>
+
+// Starts the screen: on a terminal, clears it and hides the cursor.
+void screen_start();
+
+// True when the output is a terminal.
+bool screen_is_terminal();
+
+// Text written as it stands at the current place ("\r\n" and all).
+void screen_text(std::string_view text);
+
+// Text at a column and row, both from 1.
+void screen_at(int column, int row, std::string_view text);
+void screen_number_at(int column, int row, long number, std::string_view after = {});
+
+// Clears a row from column 1 and leaves the cursor there (terminal only).
+void screen_clear_row(int row);
+
+// Puts the cursor at a place (terminal only).
+void screen_move(int column, int row);
+
+// A progress character that only makes sense on a terminal.
+void screen_spinner_at(int column, int row, char c);
+
+// Writes out what is buffered (before waiting for input, and before ending).
+void screen_flush();
+
+// Flushes and shows the normal cursor again.  Every way out of the program
+// passes here.
+void screen_finish();
+
+// Shows the cursor again from inside a signal handler (async-signal-safe).
+void screen_restore_cursor_from_signal();

@@ -1,0 +1,14 @@
+// Ctrl-C, a hang-up or a kill while 2qmart runs.  The first such signal is
+// only noted: the conversion stops at the next record, closes the catalog
+// files so that they stay readable, shows the cursor again and then ends by
+// that signal.  A second one ends the program at once (after showing the
+// cursor).  A closed output pipe is not a reason to stop converting.
+#pragma once
+
+void install_stop_signals();
+
+// The signal that asked the program to stop, or 0.
+int stop_requested();
+
+// Shows the cursor and ends the program by the signal that asked for it.
+[[noreturn]] void end_by_stop_signal();

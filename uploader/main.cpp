@@ -1,0 +1,155 @@
+// wiredrop: packs the day's checks table into a ZIP archive, dials the check
+// service's board, logs in by its prompt script and uploads the ZIP by ZMODEM.
+//
+//   wiredrop <store directory> <call attempts> [debug]
+//
+// The modem's device follows the port number of CK.DAT (COM1 is the serial
+// device at base 3F8, normally /dev/ttyS0); WIREDROP_DEVICE names another.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dos_path.h"
+#include "uploader/debug_windows.h"
+#include "uploader/script.h"
+#include "uploader/serial_port.h"
+#include "uploader/upload.h"
+#include "uploader/upload_table.h"
+#include "uploader/zip_archive.h"
+
+namespace {
+
+void clear_screen() {
+  if (!::isatty(1)) return;
+  std::fputs("\x1b[0m\x1b[H\x1b[2J", stdout);
+  std::fflush(stdout);
+}
+
+void print(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+[[noreturn]] void usage() {
+  print("\a\r\nWIREDROP Command Line Error!\r\n");
+  SioWaitTicks(18);
+  print("\a\r\nUsage: WIREDROP <Path to Quillmart Dir> <Number of Call Attempts> ([debug])\r\n");
+  print("   ex: WIREDROP c:\\pcb\\doors\\qmart 5\r\n\r\n");
+  print("   [debug is optional]\r\n");
+  print("   To run with debug mode on the 3rd parameter should be a 1\r\n");
+  print("   ex: WIREDROP c:\\pcb\\doors\\qmart  5 1 \r\n");
+  std::exit(1);
+}
+
+// One uploader per store at a time: a second one would send the same checks.
+bool claim_store(const std::string& qvd_directory) {
+  std::string dir = dos_path(qvd_directory);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;  // no directory, so no table either
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0;  // held until the program ends
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Packs the table, as it is under its lock, into the ZIP.
+void pack_table(UploadRun& run) {
+  std::string error;
+  if (!copy_table_locked(run.database_path, run.packed_table, error)) {
+    std::printf("Could not read the checks database %s: %s\n", run.database_path.c_str(), error.c_str());
+    std::exit(1);
+  }
+  struct stat st;
+  time_t modified = ::stat(run.database_path.c_str(), &st) == 0 ? st.st_mtime : ::time(nullptr);
+  if (!zip_store_entry(run.zip_path, upper(run.database_name), run.packed_table, modified, error)) {
+    std::printf("Could not write the ZIP file %s: %s\n", run.zip_path.c_str(), error.c_str());
+    std::exit(1);
+  }
+}
+
+void open_debug_windows() {
+  const int rectangles[kWindowCount][4] = {{12, 0, 23, 79}, {0, 0, 10, 79}, {11, 0, 11, 79}};
+  const uint8_t attributes[kWindowCount] = {kAttributeNormal, kAttributeNormal, kAttributeReverse};
+  for (int w = 0; w < kWindowCount; ++w) {
+    const int* r = rectangles[w];
+    int rc = window_open(w, r[0], r[1], r[2], r[3]);
+    if (rc == 0) rc = window_set_attribute(w, attributes[w]);
+    if (rc == 0) rc = window_clear(w);
+    if (rc != 0) {
+      std::printf("\nWin error %d\n\n", rc);
+      std::exit(1);
+    }
+  }
+  window_write(WINDOW_STATUS, "[Debug Mode On]");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  UploadRun& run = upload;
+  char cwd[4096];
+  run.start_directory = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+  sio_catch_break_signals();
+  sio_keyboard_open(0);
+  clear_screen();
+
+  if (argc < 3) usage();
+  run.debug = argc > 3 && std::atoi(argv[3]) != 0;
+  run.attempts = std::atoi(argv[2]);
+  run.store_directory = argv[1];
+  if (run.store_directory.empty() || (run.store_directory.back() != '\\' && run.store_directory.back() != '/'))
+    run.store_directory += "\\";
+
+  if (!read_store_config(run.store_directory, run.qvd_directory)) {
+    print("Error: Could not find QMART.CNF file\n\a");
+    return 1;
+  }
+  if (!claim_store(run.qvd_directory)) {
+    print("WIREDROP is already running for this store!\n");
+    return 1;
+  }
+  run.database_name = find_checks_table(run.qvd_directory);
+  if (run.database_name.empty()) {
+    print("\r\nNo Database found in QVD directory!!!\r\n");
+    print("Terminating WIREDROP....\r\n");
+    return 0;
+  }
+
+  run.settings_found = read_uploader_settings(run.store_directory, run.settings);
+  if (!run.settings_found) {
+    print("Can not open CK.DAT!");
+    SioWaitTicks(91);  // five seconds
+  }
+  derive_names(run);
+  pack_table(run);
+
+  clear_screen();
+  script_set_debug(run.debug);
+  if (run.debug) open_debug_windows();
+
+  run.port = std::atoi(run.settings.port_number.c_str()) - 1;
+  run.speed_code = speed_code_of(run.settings.line_speed);
+  if (run.speed_code < 0) {
+    std::printf("Cannot recognize baud rate = %s\n", run.settings.line_speed.c_str());
+    std::fflush(stdout);
+    return 1;
+  }
+  run.slow_link = run.speed_code <= 6;
+
+  prepare_port(run);
+  initialise_modem(run);
+  if (!dial(run)) end_program(run, 1);
+
+  carrier_check(run);
+  if (!login(run)) finish_call(run, false);
+  if (!join_conference(run)) finish_call(run, false);
+  if (!upload_file(run)) finish_call(run, false);
+  finish_call(run, true);
+}

@@ -1,0 +1,67 @@
+// The uploader's run: what it read at start, the names it derived, and the
+// steps of a call.  One run per process, as the program's own record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "settings/check_settings.h"
+
+struct UploadRun {
+  bool debug = false;
+  int attempts = 0;
+  std::string start_directory;
+
+  std::string store_directory;  // with a trailing backslash
+  std::string qvd_directory;    // checks_location, with a trailing backslash
+  CheckSettings settings;       // as the uploader trims them
+  bool settings_found = false;
+
+  std::string database_name;  // the table's file name as found, e.g. A5012345.DBF
+  std::string database_path;  // on this system
+  std::string base_name;      // A5012345
+  std::string zip_name;       // A5012345.ZIP
+  std::string zip_path;       // on this system
+  std::string archive_path;   // on this system
+  std::string login_line;
+
+  int port = 0;  // 0 is COM1
+  int speed_code = -1;
+  bool slow_link = false;
+  bool port_open = false;
+
+  // What went into the ZIP: the table as it was under its lock.
+  std::string packed_table;
+};
+
+extern UploadRun upload;
+
+// --- Start: settings and names (upload_start.cpp) ---
+// Reads QMART.CNF's checks_location.  False when the file cannot be opened.
+bool read_store_config(const std::string& store_directory, std::string& qvd_directory);
+// Reads CK.DAT's first 279 bytes with the uploader's trims.  False when missing.
+bool read_uploader_settings(const std::string& store_directory, CheckSettings& settings);
+// The first *.dbf (by name) among the normal files of a directory; empty if none.
+std::string find_checks_table(const std::string& qvd_directory);
+// Fills the derived names from database_name and the settings.
+void derive_names(UploadRun& run);
+// The speed code of a line speed text, or -1.
+int speed_code_of(const std::string& text);
+
+// --- The call (upload_call.cpp, upload_dial.cpp) ---
+// Prepares the port; on a failing step shows its text and ends the program.
+void prepare_port(UploadRun& run);
+void initialise_modem(UploadRun& run);
+// True once CONNECT came; ends the program after the last attempt.
+bool dial(UploadRun& run);
+bool login(UploadRun& run);
+bool join_conference(UploadRun& run);
+bool upload_file(UploadRun& run);
+
+// Reads a waiting key: Escape ends the call (failure); others go to the modem.
+void key_check(UploadRun& run);
+void carrier_check(UploadRun& run);
+[[noreturn]] void finish_call(UploadRun& run, bool success);
+
+// Ends the program before a call: closes the port and exits.
+[[noreturn]] void end_program(UploadRun& run, int status);

@@ -1,0 +1,93 @@
+// The end of a call: carrier and key checks, and finish_call, which files the
+// ZIP and removes the table after success, or removes only the ZIP after
+// failure, keeping every check in an archived ZIP or in a table.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "settings/settings_record.h"
+#include "uploader/script.h"
+#include "uploader/serial_port.h"
+#include "uploader/upload.h"
+#include "uploader/upload_table.h"
+
+namespace {
+
+constexpr int kEscape = 27;
+
+void remove_or_report(const std::string& path, const char* format) {
+  if (::unlink(path.c_str()) != 0) {
+    std::printf(format, path.c_str());
+    std::fflush(stdout);
+  }
+}
+
+// Archives the uploaded ZIP and removes the table.  False when the table had
+// to be kept: then it holds checks that are not in an archived ZIP.
+bool file_uploaded_table(UploadRun& run) {
+  std::string error;
+  if (!archive_copy(run.zip_path, run.archive_path, error)) {
+    show_message("  - Could not copy the ZIP file to the archive directory: " + error + "\n");
+    show_message("  - Database file kept: it was uploaded but is not archived.\n");
+    show_message("  - Please contact the QVD Support Office before the next upload. \n");
+    return false;
+  }
+  std::string carried_to;
+  RetireResult retired = retire_table(run.database_path, run.packed_table, run.settings.archive_directory,
+                                      settings_trim(run.settings.merchant_id), carried_to, error);
+  if (retired == RetireResult::kept) {
+    std::printf("\rCould not remove file: %s\n", run.database_path.c_str());
+    std::fflush(stdout);
+    show_message("  - " + error + "\n");
+    return false;
+  }
+  if (retired == RetireResult::carried)
+    show_message("  - Checks recorded during the upload were moved to " + carried_to + "\n");
+  remove_or_report(run.zip_path, "\rCould not remove file: %s\n");
+  return true;
+}
+
+}  // namespace
+
+void end_program(UploadRun& run, int status) {
+  if (run.port_open) SioClosePort(run.port);
+  run.port_open = false;
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+void carrier_check(UploadRun& run) {
+  if (!SioCarrierPresent(run.port)) finish_call(run, false);
+}
+
+void key_check(UploadRun& run) {
+  if (!SioKeyAvailable()) return;
+  int key = SioKeyFetch();
+  if (key == kEscape) finish_call(run, false);
+  line_put(run.port, key);
+}
+
+void finish_call(UploadRun& run, bool success) {
+  bool filed = false;
+  if (success) {
+    show_message("  - Upload of Database Successful\n");
+    filed = file_uploaded_table(run);
+    if (filed) show_message("  - Moved Database file to Archive\n");
+  } else {
+    show_message("  - Database file exists!\n");
+    show_message("  - Please contact the QVD Support Office for guidance. \n");
+    show_message("  - Upload of Database UNSUCCESSFUL!!!\n");
+    remove_or_report(run.zip_path, "Could not remove file: %s\n");
+    show_message("  - Removed ZIP file, Database file not moved.\n");
+  }
+  show_message("Completed - Logging Off\n");
+  show_message("Thanks for using WireDrop!!!");
+  SioTxDiscard(run.port);
+  SioRxDiscard(run.port);
+  SioClosePort(run.port);
+  run.port_open = false;
+  if (::isatty(1)) std::fputs("\x1b[?25h", stdout);  // the normal cursor again
+  if (run.debug) std::fputs("\n", stdout);
+  end_program(run, filed ? 0 : 1);
+}

@@ -1,7 +1,25 @@
 #include "converter/source_table.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/dos_path.h"
+
 #include "converter/text_rules.h"
 #include "tables/tables.h"
+
+// The record count a table's header announces, or -1 when it cannot be read.
+// The table library counts only the records the file really holds, so a
+// price list cut short would otherwise convert without a word.
+static long announced_count(std::string_view file_name) {
+  int fd = ::open(dos_path(file_name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  unsigned char head[8];
+  ssize_t got = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof head)) return -1;
+  return static_cast<long>(head[4] | head[5] << 8 | head[6] << 16 | static_cast<unsigned long>(head[7]) << 24);
+}
 
 static const char* kind_letter(FieldKind kind) { return kind == FieldKind::Text ? "C" : "N"; }
 
@@ -20,6 +38,13 @@ bool SourceTable::open(std::string_view file_name, std::span<const FieldNeed> ne
   long size = record_struct_size(handle_);
   if (count_ < 0 || size <= 0) {
     problem = "Database " + name + " is damaged";
+    close();
+    return false;
+  }
+  long announced = announced_count(name);
+  if (announced != count_) {
+    problem = "Database " + name + " is damaged: its header announces " + std::to_string(announced) +
+              " records, the file holds " + std::to_string(count_);
     close();
     return false;
   }

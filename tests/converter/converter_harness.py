@@ -8,12 +8,13 @@ import struct
 import subprocess
 import sys
 import tempfile
+import traceback
 
 import dbf
 import dbfread
 
 QM_BIN = os.environ.get("QM_BIN", "")
-PROGRAM = os.path.join(QM_BIN, "2qmart")
+PROGRAM = os.path.abspath(os.path.join(QM_BIN, "2qmart"))
 
 # The distributors' layouts, field for field as their price lists come.
 LAYOUTS = {
@@ -64,6 +65,10 @@ def main(tests):
         except Failure as failure:
             failed += 1
             print(f"FAIL {test.__name__}: {failure}")
+        except Exception:  # a broken fixture or reader is a failure too
+            failed += 1
+            print(f"FAIL {test.__name__}:")
+            traceback.print_exc(file=sys.stdout)
         finally:
             shutil.rmtree(work, ignore_errors=True)
     sys.exit(1 if failed else 0)
@@ -198,3 +203,34 @@ def index_seek(work, key):
 def read_bytes(work, name):
     with open(os.path.join(work, name), "rb") as f:
         return f.read()
+
+
+def write_raw_dbf(path, fields, count, record):
+    """Writes a dBASE III table of `count` records quickly, without python3-dbf:
+    `fields` is [(name, type, length, decimals)], `record(i)` gives the bytes
+    of record i (from 0) without the deletion flag."""
+    record_len = 1 + sum(f[2] for f in fields)
+    header_len = 32 + 32 * len(fields) + 1
+    with open(path, "wb") as f:
+        f.write(struct.pack("<BBBBIHH20x", 3, 126, 12, 12, count, header_len, record_len))
+        for name, kind, length, decimals in fields:
+            f.write(struct.pack("<11sc4xBB14x", name.encode(), kind.encode(), length, decimals))
+        f.write(b"\r")
+        chunk = []
+        for i in range(count):
+            data = record(i)
+            assert len(data) == record_len - 1, (len(data), record_len)
+            chunk.append(b" " + data)
+            if len(chunk) == 4096:
+                f.write(b"".join(chunk))
+                chunk = []
+        f.write(b"".join(chunk) + b"\x1a")
+
+
+MSDATA_FIELDS = [("DESCRIPTIN", "C", 40, 0), ("RESELLER", "N", 9, 2), ("MANUFACTUR", "C", 10, 0),
+                 ("VENDR_PART", "C", 18, 0), ("ITEM_WT", "N", 6, 2)]
+
+
+def msdata_record(i):
+    return (b"ITEM %-35d" % i + b"%9.2f" % (i % 1000 + 0.5) + b"MAKER%-5d" % (i % 97)
+            + b"P%-17d" % i + b"%6.2f" % 1.0)

@@ -33,6 +33,9 @@ def build(work, names=("CATALOG.DBF", "MAJORCAT.DBF")):
     majorcat = make_table(work, names[1], MAJORCATS, layout=None)
     # A NUL inside a name ends it: "CUT AT NUL (7" keeps "(" with one character.
     poke_field(majorcat, 6, "MAJORCAT", b"CUT AT NUL (7\0")
+    # python3-dbf drops leading blanks; these two keep theirs.
+    poke_field(majorcat, 4, "MAJORNUM", b" 5")
+    poke_field(catalog, 4, "CATSUBCAT", b" 501")
     # High bytes at the end of the second description are trimmed.
     poke_field(catalog, 5, "DESCRIPT2", b"DUAL STANDARD\xb2\xb2")
     return catalog

@@ -1,0 +1,84 @@
+#include "door/colour_codes.h"
+
+namespace {
+
+const char* const kColourSequences[17] = {
+    "\x1b[0m",    "\x1b[34;40m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m",   "\x1b[0;35m",
+    "\x1b[0;33m", "\x1b[0;37m",  "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m",   "\x1b[1;36m",
+    "\x1b[1;31m", "\x1b[1;35m",  "\x1b[1;33m", "\x1b[1;37m", "\x1b[0;30;47m"};
+
+// PC colour order (blue = 1, red = 4) to ANSI order (red = 1, blue = 4).
+const char kPcToAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+// The value of a code digit.  'A'-'F' count as 2-7 (the character code minus
+// 63): only the low three bits choose the colour, the brightness comes from the
+// digit being above '7'.
+int digit_value(char c, int otherwise) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 63;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 'A' - 63;
+  return otherwise;
+}
+
+bool is_above_seven(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (c >= 'a' && c <= 'f') u = static_cast<unsigned char>(c - 'a' + 'A');
+  return u > '7';
+}
+
+}  // namespace
+
+const char* door_colour_sequence(int n) {
+  if (n < 0 || n > 16) n = 7;
+  return kColourSequences[n];
+}
+
+std::string colour_code_sequence(char background, char foreground) {
+  int blink = is_above_seven(background) ? 5 : 0;
+  int bold = is_above_seven(foreground) ? 1 : 0;
+  int low = blink < bold ? blink : bold;
+  int high = blink < bold ? bold : blink;
+  std::string seq = "\x1b[";
+  seq += static_cast<char>('0' + low);
+  seq += ';';
+  seq += static_cast<char>('0' + high);
+  seq += ";3";
+  seq += kPcToAnsi[digit_value(foreground, 7) & 7];
+  seq += ";4";
+  seq += kPcToAnsi[digit_value(background, 0) & 7];
+  seq += 'm';
+  return seq;
+}
+
+std::string expand_colour_codes(std::string_view text, bool colour) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    char c = text[i];
+    if (c != '@') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= n) {  // a lone '@' at the end is shown
+      out += c;
+      break;
+    }
+    if (text[i + 1] == 'X') {
+      if (i + 3 >= n) {  // "@X" cut short: shown as it stands
+        out.append(text.substr(i));
+        break;
+      }
+      if (colour) out += colour_code_sequence(text[i + 2], text[i + 3]);
+      i += 4;
+    } else {
+      out += c;
+      out += text[i + 1];
+      i += 2;
+    }
+    if (i < n) out += text[i++];  // copied without a look
+  }
+  return out;
+}

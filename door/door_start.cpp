@@ -1,0 +1,122 @@
+#include "door/door_start.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "door/drop_file.h"
+#include "door/events.h"
+#include "door/input.h"
+#include "door/local_console.h"
+#include "door/output.h"
+#include "door/pcboard_sys.h"
+#include "door/port.h"
+#include "door/port_option.h"
+#include "door/session.h"
+#include "door/session_time.h"
+#include "door/status_line.h"
+#include "door/watch.h"
+
+namespace {
+
+// The sysop's terminal: the process's controlling terminal, unless that is
+// the caller's line itself (a door run on the caller's pseudo-terminal).
+void open_local_console(const Line& line) {
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || (line.device != 0 && st.st_rdev == line.device) ||
+      !local_console_open(fd)) {
+    ::close(fd);
+    return;
+  }
+}
+
+// The caller is not there (no carrier when the door starts): the store sees
+// door_exiting at its first test and the door ends without a word to the line.
+void caller_gone_at_start() {
+  door_session.door_exiting = 1;
+  door_session.door_remote_off = 1;
+}
+
+// Opens the line the options chose.  Returns 0 or 8.
+int open_line(const PortChoice& choice, Line& line) {
+  switch (choice.kind) {
+    case PortKind::NONE:
+      return 0;
+    case PortKind::STDIO:
+      line_open_stdio(line);
+      port_attach(line, false);
+      return 0;
+    case PortKind::TTY:
+      if (!line_open_path(line, choice.path)) return 8;
+      port_attach(line, false);
+      return 0;
+    case PortKind::FOSSIL:
+      // A FOSSIL port was set up by the BBS: no carrier test at open.
+      if (choice.path.empty() || !line_open_path(line, choice.path)) return 8;
+      port_attach(line, true);
+      return 0;
+    case PortKind::UART: {
+      std::string device = serial_device_for_uart(choice.base, choice.irq);
+      if (device.empty() || !line_open_path(line, device)) {
+        caller_gone_at_start();
+        return 0;
+      }
+      line_set_dtr(line, true);
+      if (!line_carrier(line)) {
+        line_set_dtr(line, false);
+        line_close(line);
+        caller_gone_at_start();
+        return 0;
+      }
+      port_attach(line, true);
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int16_t door_start(const char* drop_path, const char* option2, const char* option3) {
+  local_screen().set_attr(7);
+  if (drop_path == nullptr || drop_path[0] == 0) return 1;
+
+  int rc = read_drop_file(drop_path, door_session);
+  if (rc != 0) return static_cast<int16_t>(rc);
+
+  PortChoice choice;
+  rc = choose_port(door_session, option2, option3, choice);
+  port_reset();
+  if (rc == 0 && !door_session.door_local) {
+    Line line;
+    rc = open_line(choice, line);
+  }
+  if (rc != 0) {
+    if (pcboard_is_open()) pcboard_close();
+    return static_cast<int16_t>(rc);
+  }
+
+  LocalTime now = local_time_now();
+  session_clock_start(door_session, now);
+
+  open_local_console(door_port.line);
+  door_signals_install();
+  watch_start();
+
+  status_clear();
+  door_session.door_input_buffer[0] = 0;
+  input_reset();
+  status_refresh();
+
+  if (session_time_start(door_session, now)) {
+    door_newline();
+    door_set_colour(12);
+    door_puts("Warning, Time adjusted due to upcoming event!");
+  }
+  door_newline();
+  if (door_session.drop_kind == DropFileKind::PCBOARD_SYS && door_session.pcboard_older_layout)
+    session_minutes_from_logon(door_session, now);
+  return 0;
+}

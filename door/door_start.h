@@ -1,0 +1,30 @@
+// Start and end of the door session.
+//
+// The store's order:
+//   door_session.door_offhook_on_loss = true;
+//   door_set_timeouts(1, 3);
+//   door_session.door_default_colour = 7;
+//   if (door_start(argv[1], argv[2], argv[3]) != 0) exit(1);   // shows nothing
+//   door_set_ansi(1);
+//   ... the call ...
+//   door_end();
+//   exit(0);
+#pragma once
+
+#include <cstdint>
+
+// Reads the drop file (drop_path; null counts as missing), decides the line
+// from the port options (null or empty when absent), takes the line over,
+// opens the local console, installs the signal handlers and the ticks, and
+// draws the status lines.  Returns 0, or an error code with nothing shown and
+// nothing left changed:
+//   1 drop file cannot be opened (or no path), 2 no caller in it, 3 unknown
+//   drop file name, 7 malformed port option, 8 the line named by the option
+//   does not exist, 9 drop file too large.
+int16_t door_start(const char* drop_path, const char* option2, const char* option3);
+
+// Ends the session: PCBOARD.SYS written back, the closing message of
+// door_exit_reason shown (to the local screen only when the caller is gone,
+// then with the modem hung up on a serial line), the line drained and given
+// back, the terminals restored.  The caller then exits with status 0.
+void door_end();

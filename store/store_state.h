@@ -1,0 +1,17 @@
+// Values the store's start-up leaves for the rest of the call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "settings/qmart_config.h"
+
+// The currency symbol (CP437, at most four characters) and its length.
+extern std::string currency_symbol;
+extern int16_t currency_symbol_length;
+
+// Set once the door framework has started: fatal_exit() then leaves in order.
+extern int16_t door_started;
+
+// QMART.CNF's working copies.
+extern QmartConfig store_config;

@@ -142,6 +142,12 @@ int dump_command(const RecordKind& kind, const std::string& record_name, bool sh
     return kFailed;
   }
   note_record_size(kind, record_name, status, err);
+  for (const SlotField& field : kind.fields) {
+    if (field.kind == SlotKind::reserved && record.find_first_not_of('\0', field.offset) < field.offset + field.size) {
+      std::fprintf(err, "qmart-setup: %s: the reserved bytes at offset %zu hold data; no program uses them and "
+                        "they are not dumped (note)\n", record_name.c_str(), field.offset);
+    }
+  }
 
   std::string text = "# " + std::string(kind.file_name) + ": " + std::string(kind.description) + "\n";
   text += "# Dumped by qmart-setup from " + record_name + "; write it back with\n";

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "converter/stop_signals.h"
+
 namespace {
 
 constexpr char kShowCursor[] = "\x1b[?25h";
@@ -28,10 +30,13 @@ std::string plain_line;
 void write_all(const char* bytes, size_t size) {
   while (size > 0) {
     ssize_t done = ::write(STDOUT_FILENO, bytes, size);
-    if (done < 0 && errno == EINTR) continue;
+    // Ctrl-C while the terminal holds output back (Ctrl-S) must not leave
+    // the program waiting to write: what was not written is dropped.
+    if (done < 0 && errno == EINTR && stop_requested() == 0) continue;
     if (done <= 0) return;  // a closed pipe or a gone terminal: the work goes on
     bytes += done;
     size -= static_cast<size_t>(done);
+    if (stop_requested() != 0) return;
   }
 }
 

@@ -47,10 +47,10 @@ std::string refusal(const SlotField& field, std::string_view value) {
            std::to_string(limit);
   }
   if (field.kind == SlotKind::number && !value.empty() && !is_decimal_number(value)) {
-    return "not a number: \"" + std::string(value) + "\" (write a decimal fraction such as 0.05)";
+    return "not a number: \"" + encode_text_value(value) + "\" (write a decimal fraction such as 0.05)";
   }
   if (field.kind == SlotKind::yes_no && !is_yes_no(value)) {
-    return "a switch is Y or N, not \"" + std::string(value) + "\"";
+    return "a switch is Y or N, not \"" + encode_text_value(value) + "\"";
   }
   return {};
 }
@@ -121,7 +121,7 @@ TextFormResult record_from_text_form(const RecordKind& kind, std::string_view te
     std::string_view name = strip_blanks(line.substr(0, equals));
     const SlotField* field = field_by_name(kind, name);
     if (field == nullptr) {
-      result.errors.push_back(where(line_number, {}) + "unknown field \"" + std::string(name) + "\" in " +
+      result.errors.push_back(where(line_number, {}) + "unknown field \"" + encode_text_value(name) + "\" in " +
                               std::string(kind.file_name));
       continue;
     }

@@ -49,6 +49,19 @@ std::string escaped(uint8_t byte) {
   return buffer;
 }
 
+// "U+20AC" for a valid UTF-8 sequence; the character itself is not echoed,
+// since some (U+009B) are commands to a terminal.
+std::string code_point_name(std::string_view sequence) {
+  auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(sequence[k])); };
+  uint32_t cp = sequence.size() == 2   ? ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)
+                : sequence.size() == 3 ? ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)
+                                       : ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) |
+                                             ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+  return buffer;
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -76,7 +89,7 @@ bool decode_text_value(std::string_view text, std::string& bytes, std::string& e
       }
       auto found = glyph_bytes().find(text.substr(i, n));
       if (found == glyph_bytes().end()) {
-        error = "the character \"" + std::string(text.substr(i, n)) + "\" has no CP437 form";
+        error = "the character " + code_point_name(text.substr(i, n)) + " has no CP437 form";
         return false;
       }
       bytes += static_cast<char>(found->second);

@@ -1,0 +1,62 @@
+// The state behind an index handle: header, page cache and walk position.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "tables/ndx_page.h"
+#include "tables/tables.h"
+
+struct NdxPage {
+  unsigned char bytes[kNdxPageSize];
+  bool dirty = false;
+};
+
+struct PathStep {
+  uint32_t page;
+  int slot;  // entry in a leaf; child (0..n) in an interior page
+};
+
+struct Index {
+  int fd = -1;
+  TableMode mode = TableMode::Shared;
+  NdxHeader header;
+  bool header_dirty = false;
+  bool in_operation_lock = false;  // shared mode: a lock covers the whole operation
+  std::unordered_map<uint32_t, std::unique_ptr<NdxPage>> pages;
+  std::vector<PathStep> path;  // root to leaf; valid when positioned
+  bool positioned = false;
+};
+
+Index* index_from_handle(int handle);
+
+// The page, read from the file when not cached; null for a page outside the
+// index or one whose key count cannot be right.
+NdxPage* load_page(Index& x, uint32_t page);
+
+// A new zeroed page at the end of the index; null when the index is full.
+NdxPage* new_page(Index& x, uint32_t* number);
+
+// Shared mode: forget cached pages and re-read the header, so the operation
+// sees what other processes wrote.  No-op in bulk mode.
+bool begin_fresh(Index& x);
+
+// Writes changed pages and the header (and, in shared mode, flushes them).
+bool write_changes(Index& x);
+
+// Forgets changes not yet written (after a failed operation).
+void drop_changes(Index& x);
+
+// Locks the header page for a whole operation (shared mode only).
+class IndexOperationLock {
+ public:
+  IndexOperationLock(Index& x, bool exclusive);
+  ~IndexOperationLock();
+  bool held() const { return held_; }
+
+ private:
+  Index& x_;
+  bool held_ = false;
+  bool taken_ = false;
+};

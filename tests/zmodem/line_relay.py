@@ -1,0 +1,299 @@
+#!/usr/bin/python3
+"""A modem line between a sender on a pseudo-terminal and a receiver program.
+
+    line_relay.py --link PATH [options] -- receiver command...
+
+Makes a pseudo-terminal whose far end appears at PATH (the sender opens it),
+starts the receiver with its standard input and output on a socket, and
+forwards both directions:
+
+  --rate BPS        each direction carries BPS/10 bytes a second (0: no limit);
+                    only a few bytes are read ahead, so a sender that writes
+                    faster than the line is held back by the pseudo-terminal
+  --latency MS      one-way delay added to every byte
+  --corrupt-from N  flip bits of the sender's byte number N (counted from 0),
+  --corrupt-every K and of every K-th byte after it,
+  --corrupt-count C at most C times
+  --crc16           clear the 32-bit CRC flag in the receiver's ZRINIT headers
+  --hangup-after N  drop the line (close the pseudo-terminal, stop the
+                    receiver) once N bytes went from the sender to the receiver
+  --dir DIR         the receiver's working directory
+  --stats FILE      write figures as JSON at the end: bytes each way, the
+                    frame kinds the sender used, when the line was dropped
+
+The relay ends when the receiver has ended and its last bytes are delivered,
+or on SIGTERM, and exits with the receiver's status.
+"""
+
+import argparse
+import collections
+import json
+import os
+import re
+import select
+import signal
+import socket
+import subprocess
+import sys
+import time
+import tty
+
+WIRE_BYTES = 16  # read-ahead when the rate is limited
+
+
+def crc16(data):
+    crc = 0
+    for b in data:
+        crc ^= b << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else crc << 1
+            crc &= 0xFFFF
+    return crc
+
+
+ZRINIT_HEX = re.compile(rb"\*\*\x18B01([0-9a-f]{8})([0-9a-f]{4})")
+
+
+def without_crc32(chunk):
+    def fix(m):
+        fields = bytearray(bytes.fromhex(m.group(1).decode()))
+        fields[3] &= ~0x20 & 0xFF
+        body = bytes([1]) + bytes(fields)
+        return b"**\x18B01" + fields.hex().encode() + b"%04x" % crc16(body)
+    return ZRINIT_HEX.sub(fix, chunk)
+
+
+class FrameCounter:
+    """Counts ZDLE sequences in the sender's stream: header kinds, frame ends."""
+
+    def __init__(self):
+        self.after_zdle = False
+        self.prev = 0
+        self.counts = collections.Counter()
+
+    def feed(self, data):
+        for b in data:
+            if self.after_zdle:
+                self.after_zdle = False
+                if b in b"hijk":
+                    self.counts["end_" + chr(b)] += 1
+                elif b in b"AC" and self.prev_before == 0x2A:
+                    self.counts["header_" + chr(b)] += 1
+            elif b == 0x18:
+                self.after_zdle = True
+                self.prev_before = self.prev
+            self.prev = b
+
+
+class Direction:
+    def __init__(self, name, src, dst, rate, latency):
+        self.name = name
+        self.src, self.dst = src, dst
+        self.byte_time = 10.0 / rate if rate else 0.0
+        self.latency = latency
+        self.pending = bytearray()          # read, not yet on the wire
+        self.in_flight = collections.deque()  # (arrival time, bytes)
+        self.out = bytearray()               # arrived, not yet written
+        self.wire_clock = time.monotonic()
+        self.total = 0
+        self.src_open = True
+
+    def read_ahead(self):
+        return WIRE_BYTES if self.byte_time else 65536
+
+    def wants_read(self):
+        return self.src_open and len(self.pending) < self.read_ahead()
+
+    def step(self, now, transform):
+        """Moves bytes onto the wire as the rate allows; returns bytes sent."""
+        if not self.pending:
+            self.wire_clock = max(self.wire_clock, now)
+            return b""
+        if self.byte_time:
+            n = int((now - self.wire_clock) / self.byte_time)
+            n = min(n, len(self.pending))
+            if n <= 0:
+                return b""
+            self.wire_clock += n * self.byte_time
+        else:
+            n = len(self.pending)
+            self.wire_clock = now
+        chunk = bytes(self.pending[:n])
+        del self.pending[:n]
+        chunk = transform(chunk)
+        self.total += len(chunk)
+        self.in_flight.append((self.wire_clock + self.latency, chunk))
+        return chunk
+
+    def deliver(self, now):
+        while self.in_flight and self.in_flight[0][0] <= now:
+            self.out += self.in_flight.popleft()[1]
+        if self.out:
+            try:
+                n = os.write(self.dst, self.out)
+                del self.out[:n]
+            except BlockingIOError:
+                pass
+            except OSError:
+                self.out.clear()
+
+    def next_event(self, now):
+        times = []
+        if self.pending:
+            times.append(self.wire_clock + self.byte_time)
+        if self.in_flight:
+            times.append(self.in_flight[0][0])
+        if self.out:
+            times.append(now + 0.002)
+        return min(times) if times else None
+
+    def idle(self):
+        return not self.pending and not self.in_flight and not self.out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--link", required=True)
+    ap.add_argument("--rate", type=int, default=0)
+    ap.add_argument("--latency", type=float, default=0.0)
+    ap.add_argument("--corrupt-from", type=int, default=-1)
+    ap.add_argument("--corrupt-every", type=int, default=0)
+    ap.add_argument("--corrupt-count", type=int, default=1)
+    ap.add_argument("--crc16", action="store_true")
+    ap.add_argument("--hangup-after", type=int, default=-1)
+    ap.add_argument("--dir", default=".")
+    ap.add_argument("--stats")
+    ap.add_argument("command", nargs="+")
+    args = ap.parse_args()
+
+    master, slave = os.openpty()
+    tty.setraw(slave)
+    tty.setraw(master)
+    try:
+        os.unlink(args.link)
+    except FileNotFoundError:
+        pass
+    os.symlink(os.ttyname(slave), args.link)
+
+    ours, theirs = socket.socketpair()
+    receiver = subprocess.Popen(args.command, stdin=theirs, stdout=theirs,
+                                cwd=args.dir, close_fds=True)
+    theirs.close()
+    rfd = ours.fileno()
+    for fd in (master, rfd):
+        os.set_blocking(fd, False)
+
+    stopping = []
+    signal.signal(signal.SIGTERM, lambda *_: stopping.append(1))
+
+    latency = args.latency / 1000.0
+    to_receiver = Direction("to_receiver", master, rfd, args.rate, latency)
+    to_sender = Direction("to_sender", rfd, master, args.rate, latency)
+    frames = FrameCounter()
+    stats = {"hangup_time": None, "receiver_end": None}
+    corrupted = [0]
+    position = [0]
+
+    def corrupt(chunk):
+        if args.corrupt_from < 0:
+            return chunk
+        data = bytearray(chunk)
+        start = position[0]
+        for i in range(len(data)):
+            p = start + i
+            if corrupted[0] >= args.corrupt_count or p < args.corrupt_from:
+                continue
+            if (p - args.corrupt_from) % max(args.corrupt_every, 1) == 0:
+                data[i] ^= 0x5A
+                corrupted[0] += 1
+        position[0] += len(data)
+        return bytes(data)
+
+    def sender_side(chunk):
+        chunk = corrupt(chunk)
+        frames.feed(chunk)
+        return chunk
+
+    def receiver_side(chunk):
+        return without_crc32(chunk) if args.crc16 else chunk
+
+    receiver_done_at = None
+    line_up = True
+    while not stopping:
+        now = time.monotonic()
+        if line_up:
+            to_receiver.step(now, sender_side)
+            to_sender.step(now, receiver_side)
+            to_receiver.deliver(now)
+            to_sender.deliver(now)
+        if line_up and args.hangup_after >= 0 and to_receiver.total >= args.hangup_after:
+            line_up = False
+            stats["hangup_time"] = time.time()
+            os.close(master)
+            os.close(slave)
+            receiver.terminate()
+            break
+
+        if receiver_done_at is None and receiver.poll() is not None:
+            receiver_done_at = now
+            stats["receiver_end"] = time.time()
+        if receiver_done_at is not None and not to_sender.src_open and to_sender.idle():
+            break
+        if receiver_done_at is not None and now - receiver_done_at > 5:
+            break
+
+        rlist = []
+        if to_receiver.wants_read():
+            rlist.append(master)
+        if to_sender.wants_read():
+            rlist.append(rfd)
+        wlist = [d.dst for d in (to_receiver, to_sender) if d.out]
+        events = [t for t in (to_receiver.next_event(now), to_sender.next_event(now)) if t]
+        timeout = max(0.0, min(events) - now) if events else 0.05
+        timeout = min(timeout, 0.05)
+        try:
+            readable, _, _ = select.select(rlist, wlist, [], timeout)
+        except InterruptedError:
+            continue
+        for d in (to_receiver, to_sender):
+            if d.src in readable:
+                try:
+                    data = os.read(d.src, d.read_ahead() - len(d.pending))
+                except BlockingIOError:
+                    continue
+                except OSError:
+                    data = b""
+                if data:
+                    d.pending += data
+                elif d is to_sender:
+                    d.src_open = False
+                # An empty read of the pseudo-terminal just means no sender yet.
+
+    if receiver.poll() is None:
+        receiver.terminate()
+        try:
+            receiver.wait(5)
+        except subprocess.TimeoutExpired:
+            receiver.kill()
+            receiver.wait()
+    if line_up:
+        # Let the sender take the last bytes before the line goes.
+        time.sleep(0.2)
+    if args.stats:
+        stats.update({
+            "to_receiver": to_receiver.total,
+            "to_sender": to_sender.total,
+            "corrupted": corrupted[0],
+            "frames": dict(frames.counts),
+        })
+        with open(args.stats, "w") as f:
+            json.dump(stats, f)
+    try:
+        os.unlink(args.link)
+    except FileNotFoundError:
+        pass
+    sys.exit(receiver.returncode if receiver.returncode is not None and receiver.returncode >= 0 else 1)
+
+
+if __name__ == "__main__":
+    main()

@@ -2,7 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "door/drop_file.h"
 #include "door/events.h"
@@ -19,14 +24,30 @@
 
 namespace {
 
+// The device of the controlling terminal (/dev/tty itself only names "the
+// terminal of this process"), from the kernel's process status; 0 for none.
+dev_t controlling_terminal() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat;
+  std::getline(in, stat);
+  size_t end_of_name = stat.rfind(')');
+  if (end_of_name == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end_of_name + 1));
+  std::string state;
+  long ppid = 0, pgrp = 0, session = 0, tty_nr = 0;
+  fields >> state >> ppid >> pgrp >> session >> tty_nr;
+  unsigned long nr = static_cast<unsigned long>(tty_nr);
+  return makedev((nr >> 8) & 0xFFF, (nr & 0xFF) | ((nr >> 12) & 0xFFF00));
+}
+
 // The sysop's terminal: the process's controlling terminal, unless that is
 // the caller's line itself (a door run on the caller's pseudo-terminal).
 void open_local_console(const Line& line) {
+  dev_t terminal = controlling_terminal();
+  if (terminal == 0 || (line.device != 0 && terminal == line.device)) return;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || (line.device != 0 && st.st_rdev == line.device) ||
-      !local_console_open(fd)) {
+  if (!local_console_open(fd)) {
     ::close(fd);
     return;
   }

@@ -18,7 +18,7 @@ namespace {
 int read_whole_file(const char* path, std::string& bytes) {
   std::string real = dos_path(path);
   if (real.empty()) return 1;
-  int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);  // a FIFO must not hang the door
   if (fd < 0) return 1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

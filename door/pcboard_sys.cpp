@@ -213,7 +213,7 @@ int pcboard_open(const char* path, DoorSession& s) {
   pcboard_close();
   std::string real = dos_path(path ? path : "");
   if (real.empty()) return 1;
-  int fd = ::open(real.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  int fd = ::open(real.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);  // a FIFO must not hang the door
   if (fd < 0) return 1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !lock_range(fd, 0, 0, LockKind::Exclusive, false)) {

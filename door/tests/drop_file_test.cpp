@@ -2,6 +2,8 @@
 // damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -69,6 +71,10 @@ TEST_F(DropFile, FileThatCannotBeOpenedOrIsOneByte) {
   EXPECT_EQ(read_drop_file((dir / "PCBOARD.SYS").c_str(), s), 1);
   std::filesystem::create_directories(dir / "sub/DOOR.SYS");
   EXPECT_EQ(read_drop_file((dir / "sub/DOOR.SYS").c_str(), s), 1);
+  ASSERT_EQ(mkfifo((dir / "DORINFO1.DEF").c_str(), 0600), 0);
+  EXPECT_EQ(read_drop_file((dir / "DORINFO1.DEF").c_str(), s), 1);  // no writer: must not hang
+  ASSERT_EQ(mkfifo((dir / "PCBOARD.SYS").c_str(), 0600), 0);
+  EXPECT_EQ(read_drop_file((dir / "PCBOARD.SYS").c_str(), s), 1);
   write_bytes(dir / "DOOR.SYS", "C");
   EXPECT_EQ(read_drop_file((dir / "DOOR.SYS").c_str(), s), 2);
   write_bytes(dir / "GENERIC.SYS", std::string(TEXT_DROP_MAX_SIZE + 1, 'x'));

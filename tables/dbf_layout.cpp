@@ -169,6 +169,9 @@ bool parse_dbf_header(const unsigned char* bytes, size_t size, DbfLayout* layout
     layout->fields.push_back(f);
     pos += kDbfDescriptorSize;
   }
+  // A file cut inside the descriptors would give a table with fewer fields.
+  bool terminated = pos < size && bytes[pos] == kDbfHeaderEnd;
+  if (!terminated && size < static_cast<size_t>(layout->header_length)) return false;
   if (layout->fields.empty()) return false;
   // Records must not overlap the descriptors.
   if (layout->header_length < kDbfHeaderSize + kDbfDescriptorSize * static_cast<int>(layout->fields.size()) + 1)

@@ -90,6 +90,9 @@ void put_char(Window& w, uint8_t c) {
       set_cell(w, w.row, w.column, ' ');
       return;
     case '\n':
+      // A new line, as the messages (which end in "\n" alone) are meant to read;
+      // a bare line feed would leave them as a staircase.
+      w.column = 0;
       line_feed(w);
       return;
     case '\r':

@@ -24,7 +24,7 @@ def run(files, *, rz_args=(), relay_args=(), tool_args=(), existing=None, spec=N
         sender="tool", timeout=120, settle=10):
     """Sends `files` (name -> bytes) to `rz` through the relay.
 
-    existing: files already at the receiver.  spec: what the sender is asked
+    existing: files already at the receiver (None: a directory).  spec: what the sender is asked
     to send (default: the only file).  sender: "tool" or "sz".  Returns a
     Transfer with rc, out, err, received (name -> bytes), stats, started,
     finished (sender's end) and the relay's record of the receiver's end.
@@ -38,6 +38,9 @@ def run(files, *, rz_args=(), relay_args=(), tool_args=(), existing=None, spec=N
             with open(os.path.join(send_dir, name), "wb") as f:
                 f.write(data)
         for name, data in (existing or {}).items():
+            if data is None:  # a directory in the way
+                os.mkdir(os.path.join(recv_dir, name))
+                continue
             with open(os.path.join(recv_dir, name), "wb") as f:
                 f.write(data)
         link = os.path.join(tmp, "line")
@@ -85,6 +88,8 @@ def run(files, *, rz_args=(), relay_args=(), tool_args=(), existing=None, spec=N
                 t.stats = json.load(f)
         t.received = {}
         for name in os.listdir(recv_dir):
+            if os.path.isdir(os.path.join(recv_dir, name)):
+                continue
             with open(os.path.join(recv_dir, name), "rb") as f:
                 t.received[name] = f.read()
         return t

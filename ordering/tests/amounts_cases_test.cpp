@@ -16,7 +16,7 @@ AmountItem item(int quantity, double cost, double markup, double weight = 0, boo
   return AmountItem{quantity, cost, markup, weight, taxable, vtax, gst};
 }
 
-TEST(Round2, RoundsAsTwoDecimalPrintingDoes) {
+TEST(AmountsRound2, RoundsAsTwoDecimalPrintingDoes) {
   struct Case {
     double in, out;
   } cases[] = {
@@ -29,7 +29,7 @@ TEST(Round2, RoundsAsTwoDecimalPrintingDoes) {
   EXPECT_TRUE(std::isinf(round2(INFINITY)));
 }
 
-TEST(Totals, SumRoundedLineAmountsAndTheirTaxes) {
+TEST(AmountsTotals, SumRoundedLineAmountsAndTheirTaxes) {
   AmountSettings settings;
   settings.vtax_rate = 0.10;
   settings.gst_rate = 0.07;
@@ -47,7 +47,7 @@ TEST(Totals, SumRoundedLineAmountsAndTheirTaxes) {
   EXPECT_DOUBLE_EQ(a.gst, 0.07);
 }
 
-TEST(Totals, NonsenseCatalogValuesCountAsZero) {
+TEST(AmountsTotals, NonsenseCatalogValuesCountAsZero) {
   std::vector<AmountItem> items = {item(1, NAN, 0.2, INFINITY), item(1, 5.0, NAN, 1.0)};
   Amounts a;
   compute_totals(a, items, AmountSettings{});
@@ -56,7 +56,7 @@ TEST(Totals, NonsenseCatalogValuesCountAsZero) {
   EXPECT_DOUBLE_EQ(a.weight_total, 1.0);
 }
 
-TEST(Quantities, OnlySixteenBitCountsFromOne) {
+TEST(AmountsQuantities, OnlySixteenBitCountsFromOne) {
   EXPECT_FALSE(amount_quantity_valid(0));
   EXPECT_FALSE(amount_quantity_valid(-1));
   EXPECT_TRUE(amount_quantity_valid(1));
@@ -77,7 +77,7 @@ struct TaxCase {
   double state_tax, vtax, gst, pst;
 };
 
-TEST(Taxes, Table) {
+TEST(AmountsTaxes, Table) {
   // One taxable item of COST 100.00 at MARKUP 0.20 (line 120.00) carrying
   // VTAX and GST, and one untaxed item of COST 50.00 at no markup.
   std::vector<AmountItem> items = {item(1, 100.00, 0.20, 0, true, true, true), item(1, 50.00, 0.0)};
@@ -127,7 +127,7 @@ struct ShippingCase {
   double shipping;
 };
 
-TEST(Shipping, Table) {
+TEST(AmountsShipping, Table) {
   const ShippingCase cases[] = {
       {"above the included weight, by the ounce", {5.00, 10, 0.05, false}, 12.5, 2, 7.00},
       {"within the included weight", {5.00, 20, 0.05, false}, 12.5, 2, 5.00},
@@ -164,7 +164,7 @@ struct HandlingCase {
   double handling;
 };
 
-TEST(Handling, Table) {
+TEST(AmountsHandling, Table) {
   AmountSettings settings;
   settings.handling_rate = 0.02;
   const HandlingCase cases[] = {
@@ -191,7 +191,7 @@ TEST(Handling, Table) {
   }
 }
 
-TEST(PriceBreak, LargestThresholdReachedGivesTheBreak) {
+TEST(AmountsPriceBreak, LargestThresholdReachedGivesTheBreak) {
   PriceBreakTable table;
   table.breaks[0] = {100, 0.10};
   table.breaks[1] = {500, 0.05};
@@ -225,7 +225,7 @@ TEST(PriceBreak, LargestThresholdReachedGivesTheBreak) {
   EXPECT_EQ(a.merchandise_base, 120);
 }
 
-TEST(Total, AddsEveryTermRoundedToCents) {
+TEST(AmountsTotal, AddsEveryTermRoundedToCents) {
   QmartConfig config;
   config.sales_tax_rate = 0.045;
   config.tax_state = "VA";

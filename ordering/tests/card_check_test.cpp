@@ -118,7 +118,7 @@ TEST(CardCheck, LettersBetweenDigitsAreDropped) {
   EXPECT_EQ(fields.card_type, 4);
 }
 
-TEST(RefusedCards, ListedPrefixesRefuseWhateverTheCheckDigit) {
+TEST(CardRefusedList, ListedPrefixesRefuseWhateverTheCheckDigit) {
   RefusedCards list = refused_cards_from_text("411111111111\n\n   \t\n5555 \t\r\nabc\n");
   ASSERT_EQ(list.entries.size(), 3u);  // blank lines refuse nothing
   CardFields fields;
@@ -131,7 +131,7 @@ TEST(RefusedCards, ListedPrefixesRefuseWhateverTheCheckDigit) {
   EXPECT_EQ(card_check(fields, "4555555555555", &list), CardCheck::checked);
 }
 
-TEST(RefusedCards, AnOverlongLineIsOneEntryNotSeveral) {
+TEST(CardRefusedList, AnOverlongLineIsOneEntryNotSeveral) {
   // Split into 79-character pieces, this line would leave a lone "4" that
   // refuses every Visa card.
   std::string text = std::string(79, '9') + "4\n";
@@ -140,14 +140,14 @@ TEST(RefusedCards, AnOverlongLineIsOneEntryNotSeveral) {
   EXPECT_FALSE(card_is_refused(list, "4111111111111111"));
 }
 
-TEST(RefusedCards, MissingListAcceptsNoCard) {
+TEST(CardRefusedList, MissingListAcceptsNoCard) {
   CardFields fields;
   EXPECT_EQ(card_check(fields, "4111111111111111", nullptr), CardCheck::no_list);
   EXPECT_EQ(fields.card_type, 0);
   EXPECT_EQ(fields.card_number, "4111111111111111");
 }
 
-TEST(RefusedCards, ReadsTheFileWithoutRegardToCaseInItsName) {
+TEST(CardRefusedList, ReadsTheFileWithoutRegardToCaseInItsName) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("qm_trashcan_" + std::to_string(::getpid()));
   fs::create_directories(dir);

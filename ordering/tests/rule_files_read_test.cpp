@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RuleFiles : public ::testing::Test {
+class RuleFileIo : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/qm_rule_files_XXXXXX";
@@ -51,7 +51,7 @@ std::string columns(std::initializer_list<std::string> texts) {
   return line;
 }
 
-TEST(Scramble, IsItsOwnInverseAndLeavesKeyLettersAlone) {
+TEST(RuleFileScramble, IsItsOwnInverseAndLeavesKeyLettersAlone) {
   std::string line = "  5.00   10 0.05Y 123456789.-+ eE";
   EXPECT_NE(scramble_line(line), line);
   EXPECT_EQ(scramble_line(scramble_line(line)), line);
@@ -64,7 +64,7 @@ TEST(Scramble, IsItsOwnInverseAndLeavesKeyLettersAlone) {
   EXPECT_EQ(scramble_line(std::string(15, ' ') + "Y")[15], 'Y');
 }
 
-TEST_F(RuleFiles, WeightFileColumnsAndFlag) {
+TEST_F(RuleFileIo, WeightFileColumnsAndFlag) {
   put("QMART.WGT", stored(columns({"5.00", "10", "0.05"})) +        // 15 data characters: never flat
                        stored(columns({"9.50", "0", "0.1"}) + "Y") +  // flat
                        stored("12.5 abc  x.25 y") +     // junk reads as 0, number prefixes count
@@ -89,7 +89,7 @@ TEST_F(RuleFiles, WeightFileColumnsAndFlag) {
   EXPECT_FALSE(r[4].flat);
 }
 
-TEST_F(RuleFiles, AnOverlongWeightLineDoesNotShiftTheOthers) {
+TEST_F(RuleFileIo, AnOverlongWeightLineDoesNotShiftTheOthers) {
   put("QMART.WGT", stored(columns({"5.00", "10", "0.05"}) + "N" + std::string(200, '9')) +
                        stored(columns({"7.00", "1", "0.2"})));
   std::optional<ShippingTable> table = read_weight_file(at("QMART.WGT"));
@@ -100,7 +100,7 @@ TEST_F(RuleFiles, AnOverlongWeightLineDoesNotShiftTheOthers) {
   EXPECT_EQ(table->rules[2].base, 0);
 }
 
-TEST_F(RuleFiles, NumbersNeverBecomeNaNOrInfinity) {
+TEST_F(RuleFileIo, NumbersNeverBecomeNaNOrInfinity) {
   put("QMART.WGT", stored(columns({"nan", "inf", "0x1p3"})) + stored(columns({"1e999", "99999"})) +
                        stored(columns({"-25e0", "-3", "1e-99"})));
   std::optional<ShippingTable> table = read_weight_file(at("QMART.WGT"));
@@ -115,7 +115,7 @@ TEST_F(RuleFiles, NumbersNeverBecomeNaNOrInfinity) {
   EXPECT_EQ(table->rules[2].per_ounce, 1e-99);
 }
 
-TEST_F(RuleFiles, PriceBreakPairs) {
+TEST_F(RuleFileIo, PriceBreakPairs) {
   std::string line1 = columns({"100", "0.10", "500", ".05", "", "", "", "", "1000", "0.02"});
   std::string line2 = columns({"5000", "0"});
   put("QMART.PNT", stored(line1) + stored(line2) + stored("99999 9999999999999"));
@@ -134,7 +134,7 @@ TEST_F(RuleFiles, PriceBreakPairs) {
   EXPECT_EQ(b[9].markup, 0);
 }
 
-TEST_F(RuleFiles, MissingOrEmptyRuleFiles) {
+TEST_F(RuleFileIo, MissingOrEmptyRuleFiles) {
   EXPECT_FALSE(read_weight_file(at("QMART.WGT")));
   EXPECT_FALSE(read_price_break_file(at("QMART.PNT")));
   fs::create_directory(dir_ / "QMART.WGT");  // a directory is no file
@@ -145,7 +145,7 @@ TEST_F(RuleFiles, MissingOrEmptyRuleFiles) {
   EXPECT_EQ(empty->breaks[0].threshold, 0);
 }
 
-TEST_F(RuleFiles, HandlingFileIsCreatedWhenMissing) {
+TEST_F(RuleFileIo, HandlingFileIsCreatedWhenMissing) {
   HandlingCharges charges;
   charges.cod = 9;
   EXPECT_EQ(read_handling_file(at("QMART.STD"), charges), HandlingFileRead::created);
@@ -155,7 +155,7 @@ TEST_F(RuleFiles, HandlingFileIsCreatedWhenMissing) {
   EXPECT_EQ(read_handling_file(at("qmart.std"), charges), HandlingFileRead::read);
 }
 
-TEST_F(RuleFiles, HandlingSlotsShortAndDamaged) {
+TEST_F(RuleFileIo, HandlingSlotsShortAndDamaged) {
   struct Case {
     std::string record;
     double cod, money_order, credit_card, check;
@@ -175,7 +175,7 @@ TEST_F(RuleFiles, HandlingSlotsShortAndDamaged) {
   }
 }
 
-TEST_F(RuleFiles, UnreadableOrUncreatableHandlingFileGivesZeroCharges) {
+TEST_F(RuleFileIo, UnreadableOrUncreatableHandlingFileGivesZeroCharges) {
   fs::create_directory(dir_ / "QMART.STD");  // there, but no file to read
   HandlingCharges charges;
   charges.cod = 1;
@@ -185,7 +185,7 @@ TEST_F(RuleFiles, UnreadableOrUncreatableHandlingFileGivesZeroCharges) {
   EXPECT_EQ(read_handling_file(at("store/QMART.STD"), charges), HandlingFileRead::unavailable);
 }
 
-TEST_F(RuleFiles, WritersReadBackTheSameValues) {
+TEST_F(RuleFileIo, WritersReadBackTheSameValues) {
   HandlingCharges charges{3.5, 0, 12.75, -0.5};
   ShippingTable shipping;
   shipping.rules[0] = {5.00, 10, 0.05, false};
@@ -226,7 +226,7 @@ TEST_F(RuleFiles, WritersReadBackTheSameValues) {
   }
 }
 
-TEST_F(RuleFiles, WritersRefuseValuesThatDoNotFitAndKeepTheOldFile) {
+TEST_F(RuleFileIo, WritersRefuseValuesThatDoNotFitAndKeepTheOldFile) {
   std::string error;
   ShippingTable shipping;
   shipping.rules[2].base = 123456;
@@ -246,7 +246,7 @@ TEST_F(RuleFiles, WritersRefuseValuesThatDoNotFitAndKeepTheOldFile) {
   EXPECT_FALSE(fs::exists(dir_ / "QMART.STD"));
 }
 
-TEST(TextForms, DumpsParseBackToTheSameValues) {
+TEST(RuleFileTextForms, DumpsParseBackToTheSameValues) {
   HandlingCharges charges{3.5, 0, 12.75, 1.25};
   HandlingCharges h;
   std::string error;
@@ -274,7 +274,7 @@ TEST(TextForms, DumpsParseBackToTheSameValues) {
   EXPECT_EQ(b.breaks[9].markup, -0.05);
 }
 
-TEST(TextForms, OperatorTextWithCommentsAndGaps) {
+TEST(RuleFileTextForms, OperatorTextWithCommentsAndGaps) {
   std::string error;
   ShippingTable s;
   ASSERT_TRUE(parse_weight_text("# ground and air\n\n  3  4.50 5 .10 y  # heavy\r\n1 2 0 0.5\n", s, error)) << error;
@@ -292,7 +292,7 @@ TEST(TextForms, OperatorTextWithCommentsAndGaps) {
   EXPECT_EQ(h.money_order, 0);
 }
 
-TEST(TextForms, MistakesAreNamedWithTheirLine) {
+TEST(RuleFileTextForms, MistakesAreNamedWithTheirLine) {
   struct Case {
     const char* form;
     const char* error_part;

@@ -19,6 +19,11 @@ void clear_catalog_record(CatalogRecord& record) {
 
 bool number_fits(double value, int width, int decimals) {
   if (!std::isfinite(value)) return false;
+  // Room for the integer digits once the sign, the point and the decimals
+  // are placed; values well inside it need no printing to be sure.
+  int digits = width - (decimals > 0 ? decimals + 1 : 0) - (value < 0 ? 1 : 0);
+  if (digits < 1) return false;
+  if (std::fabs(value) < 0.9 * std::pow(10.0, digits)) return true;
   char text[512];
   int length = std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return length > 0 && length <= width;

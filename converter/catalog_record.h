@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "tables/tables.h"
@@ -45,7 +46,7 @@ void clear_catalog_record(CatalogRecord& record);
 template <size_t N>
 void put_text(char (&field)[N], std::string_view text) {
   size_t length = text.size() < N - 1 ? text.size() : N - 1;
-  for (size_t i = 0; i < length; ++i) field[i] = text[i];
+  if (length > 0) std::memcpy(field, text.data(), length);
   field[length] = '\0';
 }
 

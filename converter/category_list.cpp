@@ -1,5 +1,9 @@
 #include "converter/category_list.h"
 
+#include <array>
+#include <cstring>
+#include <vector>
+
 #include "converter/catalog_record.h"
 #include "converter/screen.h"
 #include "converter/stop_signals.h"
@@ -30,10 +34,30 @@ char spinner_char(int counter) {
   return '/';
 }
 
+using Category = std::array<char, kCatalogKeyLength>;
+
+// Every record's CATEGORY by record number, read front to back: a walk in
+// index order that read each record where it lies would seek all over the
+// table.  A record that cannot be read leaves an empty slot.
+bool read_categories(int table, std::vector<Category>& categories) {
+  long count = table_count(table);
+  if (count < 0) return false;
+  categories.assign(static_cast<size_t>(count), Category{});
+  CatalogRecord record;
+  for (long number = 1; number <= count; ++number) {
+    if (stop_requested()) return false;
+    if (record_read(table, number, &record) >= 0)
+      std::memcpy(categories[static_cast<size_t>(number - 1)].data(), record.category, kCatalogKeyLength);
+  }
+  return true;
+}
+
 // The walk itself; the caller opens and closes the files.
 CategoryListResult walk(int table, int index, CategoryListBuilder& list) {
-  CatalogRecord record;
-  long steps = table_count(table);
+  std::vector<Category> categories;
+  if (!read_categories(table, categories))
+    return stop_requested() ? CategoryListResult::Stopped : CategoryListResult::CatalogUnreadable;
+  long steps = static_cast<long>(categories.size());
   int spinner = 0;
   long number = index_top(index, nullptr);
   for (long step = 0; step < steps && number > 0; ++step) {
@@ -44,8 +68,10 @@ CategoryListResult walk(int table, int index, CategoryListBuilder& list) {
       screen_move(1, 10);
     }
     // An entry that leads to no record (a damaged index) names no category.
-    if (record_read(table, number, &record) >= 0)
-      list.add(field_text(record.category, kCatalogKeyLength));
+    if (number <= steps) {
+      const Category& category = categories[static_cast<size_t>(number - 1)];
+      list.add(field_text(category.data(), category.size()));
+    }
     if (step == 0) screen_at(1, 9, "Updating Category File");
     number = index_next(index, nullptr);
   }
@@ -55,8 +81,8 @@ CategoryListResult walk(int table, int index, CategoryListBuilder& list) {
 }  // namespace
 
 CategoryListResult write_category_list() {
-  int table = table_open("QMART", TableMode::Shared);
-  int index = table >= 0 ? index_open("QMART", TableMode::Shared) : -1;
+  int table = table_open("QMART", TableMode::Bulk);
+  int index = table >= 0 ? index_open("QMART", TableMode::Bulk) : -1;
   if (table < 0 || index < 0 || !table_has_catalog_layout(table)) {
     if (index >= 0) index_close(index);
     if (table >= 0) table_close(table);

@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <csignal>
-#include <cstdio>
 #include <string>
 
 #include "converter/stop_signals.h"
@@ -82,9 +83,12 @@ void plain_at(int column, int row, std::string_view text) {
 }
 
 void cursor_to(int column, int row) {
-  char sequence[32];
-  std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row, column);
-  pending += sequence;
+  char sequence[32] = "\x1b[";
+  char* at = std::to_chars(sequence + 2, sequence + 12, row).ptr;
+  *at++ = ';';
+  at = std::to_chars(at, at + 10, column).ptr;
+  *at++ = 'H';
+  pending.append(sequence, static_cast<size_t>(at - sequence));
 }
 
 }  // namespace
@@ -119,11 +123,12 @@ void screen_at(int column, int row, std::string_view text) {
 }
 
 void screen_number_at(int column, int row, long number, std::string_view after) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%ld", number);
-  std::string text(digits);
-  text += after;
-  screen_at(column, row, text);
+  // Called for every record: no formatting library, no allocation.
+  char text[48];
+  char* end = std::to_chars(text, text + 24, number).ptr;
+  size_t extra = after.size() < 16 ? after.size() : 16;
+  if (extra > 0) std::memcpy(end, after.data(), extra);
+  screen_at(column, row, std::string_view(text, static_cast<size_t>(end - text) + extra));
 }
 
 void screen_clear_row(int row) {

@@ -1,6 +1,8 @@
 #include "store/main_menu.h"
 
 #include "door/door.h"
+#include "store/cart_screens.h"
+#include "store/categories.h"
 #include "store/leave.h"
 #include "store/screen_file.h"
 
@@ -32,9 +34,15 @@ void show_instructions() {
 
 void run_selection(char key) {
   switch (key) {
-    case '1': case 'L':  // browse the catalog: arrives with the catalog
-    case '2': case 'E':  // edit the cart: arrives with the cart
-    case '3': case 'V':  // view the cart: arrives with the cart
+    case '1': case 'L':
+      choose_category();
+      break;
+    case '2': case 'E':
+      edit_cart();
+      break;
+    case '3': case 'V':
+      view_cart();
+      break;
     case '4': case 'S':  // quote on screen: arrives with ordering
     case '5': case 'D':  // download a quote: arrives with ordering
     case '6': case 'O':  // order: arrives with ordering

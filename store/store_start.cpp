@@ -5,6 +5,7 @@
 
 #include "door/door.h"
 #include "door/local_console.h"
+#include "store/categories.h"
 #include "store/currency.h"
 #include "store/leave.h"
 #include "store/main_menu.h"
@@ -26,12 +27,9 @@ void read_configuration() {
     local_write("Error: Could not find QMART.CNF file\r\n", false);
 }
 
-// Start-up steps that arrive with their parts of the store: the category
-// list is counted and loaded, the check-service settings read, the customer
-// found or added.
-void count_categories() {}
+// Start-up steps that arrive with their parts of the store: the
+// check-service settings read, the customer found or added.
 void read_check_settings_step() {}
-void load_categories() {}
 void set_check_entry_switch() {}
 void find_or_add_customer() {}
 
@@ -68,9 +66,9 @@ void run_store(int argc, char** argv) {
   read_configuration();
   door_clear_screen();
   if (!door_session.door_page_length_known) door_session.door_page_length = 23;
-  count_categories();
+  const int categories = count_categories();
   read_check_settings_step();
-  load_categories();
+  load_categories(categories);
   set_check_entry_switch();
   show_title();
   door_set_colour(10);

@@ -1,0 +1,5 @@
+#include "store/cart.h"
+
+Cart cart;
+
+void cart_clear() { cart = Cart{}; }

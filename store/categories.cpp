@@ -1,0 +1,194 @@
+#include "store/categories.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "door/door.h"
+#include "platform/text_file.h"
+#include "store/answer_number.h"
+#include "store/browse.h"
+#include "store/leave.h"
+#include "store/screen_file.h"
+#include "store/search.h"
+
+std::vector<std::string> category_entries;
+
+namespace {
+
+constexpr const char* kCategoryFile = "QMART.CAT";
+constexpr long kOnePage = 45;
+
+constexpr const char* kPrompt =
+    "@X0F<@X0EReturn@X0F> to continue, @X0ES@X0F)earch, or enter @X0EN@X0Fumber@X0F, @X0EM@X0F)ain Menu: ";
+constexpr const char* kPagedPrompt =
+    "@X0F<@X0EReturn@X0F> to continue, @X0ES@X0F)earch, @X0EB@X0F)eginning, or enter @X0EN@X0Fumber@X0F, "
+    "@X0EM@X0F)ain Menu: ";
+
+long category_total() { return static_cast<long>(category_entries.size()); }
+
+char* answer() { return door_session.door_input_buffer; }
+bool answer_is(const char* word) { return std::strcmp(answer(), word) == 0; }
+
+void leave_if_gone() {
+  if (door_session.door_exiting) leave_store();
+}
+
+// "k", three blanks below 10 and two from 10 on, and the name.
+void write_entry(long k, int16_t row, int16_t col) {
+  std::string text = std::to_string(k) + (k < 10 ? "   " : "  ");
+  const std::string& entry = category_entries[static_cast<size_t>(k - 1)];
+  size_t end = entry.size();
+  while (end > 0 && (entry[end - 1] == '\n' || entry[end - 1] == '\r')) --end;
+  text.append(entry, 0, end);
+  door_gotoxy(row, col);
+  door_puts(text);
+}
+
+void show_one_page() {
+  const long n = category_total();
+  door_clear_screen();
+  door_gotoxy(1, 1);
+  show_screen_file("SCR\\CATSCR");
+  int16_t c = n <= 15 ? 30 : n <= 31 ? 20 : 5;
+  for (long k = 1; k <= n; ++k) {
+    if (k <= 15) {
+      write_entry(k, static_cast<int16_t>(k + 4), c);
+    } else if (k <= 30) {
+      write_entry(k, static_cast<int16_t>(k - 11), static_cast<int16_t>(c + 25));
+    } else {
+      write_entry(k, static_cast<int16_t>(k - 26), static_cast<int16_t>(c + 50));
+    }
+  }
+}
+
+void page_heading(bool first) {
+  door_clear_screen();
+  show_screen_file("SCR\\CATSCR");
+  door_set_colour(15);
+  if (!first) door_clear_line(23);
+}
+
+}  // namespace
+
+std::vector<std::string> parse_category_list(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size() && lines.size() < kMaxCategories) {
+    size_t end = text.find('\n', pos);
+    bool has_break = end != std::string_view::npos;
+    if (!has_break) end = text.size();
+    std::string line(text.substr(pos, std::min(end - pos, kCategoryNameMax)));
+    if (has_break) line += '\n';
+    lines.push_back(std::move(line));
+    pos = has_break ? end + 1 : end;
+  }
+  return lines;
+}
+
+int count_categories() {
+  std::optional<std::string> text = read_text_file(kCategoryFile);
+  if (!text) {
+    door_puts_ansi("Can not open QMART.CAT file!!");
+    return 0;
+  }
+  return static_cast<int>(parse_category_list(*text).size());
+}
+
+void load_categories(int room) {
+  category_entries.clear();
+  std::optional<std::string> text = read_text_file(kCategoryFile);
+  if (!text) return;
+  category_entries = parse_category_list(*text);
+  if (room < 0) room = 0;
+  if (category_entries.size() > static_cast<size_t>(room)) category_entries.resize(static_cast<size_t>(room));
+}
+
+void show_categories(long& start) {
+  const long n = category_total();
+  if (start < 1 || start > n) start = 1;
+  if (n <= kOnePage) {
+    show_one_page();
+    return;
+  }
+  long k = start;
+  bool first = true;
+  for (;;) {
+    page_heading(first);
+    first = false;
+    long j = 0;
+    for (; j < kOnePage && k <= n; ++j, ++k) {
+      if (j < 15) {
+        write_entry(k, static_cast<int16_t>(j + 6), 3);
+      } else if (j < 30) {
+        write_entry(k, static_cast<int16_t>(j - 9), 30);
+      } else {
+        write_entry(k, static_cast<int16_t>(j - 24), 57);
+      }
+    }
+    if (j < kOnePage) return;  // the categories ran out: the loop prompts
+    door_gotoxy(23, 1);
+    door_puts_codes(kPagedPrompt);
+    door_read_command();
+    leave_if_gone();
+    if (answer_is("B")) {
+      k = 1;
+    } else if (answer_number(answer()) > 0) {
+      return;
+    } else if (answer_is("M")) {
+      door_clear_line(23);
+      return;
+    } else if (answer_is("S")) {
+      search_text();
+      k = 1;
+    } else if (k > n) {
+      return;  // nothing left to page to: the loop's prompt follows this page
+    }
+  }
+}
+
+void choose_category() {
+  const long n = category_total();
+  long start = 0;
+  answer()[0] = 0;  // what is left of the menu line is not an answer here
+  for (;;) {
+    show_categories(start);
+    leave_if_gone();
+    long number = answer_number(answer());
+    if (answer()[0] == 'M' || answer()[0] == 'm') {
+      answer()[0] = 0;
+      return;
+    }
+    if (number < 1 || number > n) {
+      for (;;) {
+        door_gotoxy(23, 1);
+        answer()[0] = 0;
+        door_set_colour(15);
+        door_puts_codes(n <= kOnePage ? kPrompt : kPagedPrompt);
+        door_read_command();
+        leave_if_gone();
+        if (answer()[0] == 0) std::strcpy(answer(), "M");
+        number = answer_number(answer());
+        if (number <= n) break;
+        door_gotoxy(23, 1);
+        door_clear_eol();
+        answer()[0] = 0;
+      }
+    }
+    start = number;
+    if (answer_is("S")) {
+      search_text();
+    } else if (answer()[0] == 'M') {
+      answer()[0] = 0;
+      return;
+    } else if (answer_is("B")) {
+      // the screen again from the beginning
+    } else if (number >= 1 && number <= n) {
+      list_category();
+    } else if (last_listed_category() >= 1 && last_listed_category() <= n) {
+      list_category();
+    }
+    // With nothing listed yet, an answer that names no category only
+    // shows the screen again.
+  }
+}

@@ -1,0 +1,13 @@
+// The prompt at the foot of an item list or a search: view a description,
+// download a picture, search by stock number, or mark an item for the cart.
+#pragma once
+
+#include "store/catalog.h"
+
+// Returns 0 when the list must start again from its category's first item,
+// 1 otherwise; door_input_buffer then holds the answer that ended it.
+int item_prompt(Catalog& catalog);
+
+// 1 when `quantity` of item `record` can be supplied; 0 after telling the
+// caller it cannot.
+int check_stock(const Catalog& catalog, long record, long quantity);

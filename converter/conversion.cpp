@@ -174,7 +174,7 @@ int run_converter(int count, const char* const* arguments) {
 
   bool append = false;
   if (catalog_exists()) {
-    screen_text("\n(Database Exists!) Append to the current QMART file? (N/y): ");
+    screen_question("\n(Database Exists!) Append to the current QMART file? (N/y): ");
     append = sysop_says_yes();
     screen_clear_row(7);
   }

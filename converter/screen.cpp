@@ -112,6 +112,15 @@ void screen_text(std::string_view text) {
   maybe_flush();
 }
 
+void screen_question(std::string_view text) {
+  screen_text(text);
+  screen_flush();
+  if (!terminal && ::isatty(STDERR_FILENO) == 1) {
+    ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+    (void)ignored;
+  }
+}
+
 void screen_at(int column, int row, std::string_view text) {
   if (terminal) {
     cursor_to(column, row);

@@ -17,6 +17,11 @@ bool screen_is_terminal();
 // Text written as it stands at the current place ("\r\n" and all).
 void screen_text(std::string_view text);
 
+// A question for the sysop.  With the output redirected to a file the
+// question would be seen by nobody, so it is also written to the terminal on
+// standard error when there is one.
+void screen_question(std::string_view text);
+
 // Text at a column and row, both from 1.
 void screen_at(int column, int row, std::string_view text);
 void screen_number_at(int column, int row, long number, std::string_view after = {});

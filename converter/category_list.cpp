@@ -1,8 +1,6 @@
 #include "converter/category_list.h"
 
-#include <array>
 #include <cstring>
-#include <vector>
 
 #include "converter/catalog_record.h"
 #include "converter/screen.h"
@@ -34,28 +32,31 @@ char spinner_char(int counter) {
   return '/';
 }
 
-using Category = std::array<char, kCatalogKeyLength>;
-
-// Every record's CATEGORY by record number, read front to back: a walk in
-// index order that read each record where it lies would seek all over the
-// table.  A record that cannot be read leaves an empty slot.
-bool read_categories(int table, std::vector<Category>& categories) {
+// Every record's CATEGORY by record number.  The records kept from before are
+// read front to back: a walk in index order that read each record where it
+// lies would seek all over the table.  A record that cannot be read leaves an
+// empty slot.
+bool gather_categories(int table, long kept, const std::vector<StoredCategory>& added,
+                       std::vector<StoredCategory>& categories) {
   long count = table_count(table);
-  if (count < 0) return false;
-  categories.assign(static_cast<size_t>(count), Category{});
+  if (count < 0 || kept < 0 || kept > count || count - kept != static_cast<long>(added.size()))
+    return false;
+  categories.assign(static_cast<size_t>(kept), StoredCategory{});
   CatalogRecord record;
-  for (long number = 1; number <= count; ++number) {
+  for (long number = 1; number <= kept; ++number) {
     if (stop_requested()) return false;
     if (record_read(table, number, &record) >= 0)
       std::memcpy(categories[static_cast<size_t>(number - 1)].data(), record.category, kCatalogKeyLength);
   }
+  categories.insert(categories.end(), added.begin(), added.end());
   return true;
 }
 
 // The walk itself; the caller opens and closes the files.
-CategoryListResult walk(int table, int index, CategoryListBuilder& list) {
-  std::vector<Category> categories;
-  if (!read_categories(table, categories))
+CategoryListResult walk(int table, int index, long kept, const std::vector<StoredCategory>& added,
+                        CategoryListBuilder& list) {
+  std::vector<StoredCategory> categories;
+  if (!gather_categories(table, kept, added, categories))
     return stop_requested() ? CategoryListResult::Stopped : CategoryListResult::CatalogUnreadable;
   long steps = static_cast<long>(categories.size());
   int spinner = 0;
@@ -69,7 +70,7 @@ CategoryListResult walk(int table, int index, CategoryListBuilder& list) {
     }
     // An entry that leads to no record (a damaged index) names no category.
     if (number <= steps) {
-      const Category& category = categories[static_cast<size_t>(number - 1)];
+      const StoredCategory& category = categories[static_cast<size_t>(number - 1)];
       list.add(field_text(category.data(), category.size()));
     }
     if (step == 0) screen_at(1, 9, "Updating Category File");
@@ -80,7 +81,7 @@ CategoryListResult walk(int table, int index, CategoryListBuilder& list) {
 
 }  // namespace
 
-CategoryListResult write_category_list() {
+CategoryListResult write_category_list(long kept, const std::vector<StoredCategory>& added) {
   int table = table_open("QMART", TableMode::Bulk);
   int index = table >= 0 ? index_open("QMART", TableMode::Bulk) : -1;
   if (table < 0 || index < 0 || !table_has_catalog_layout(table)) {
@@ -89,7 +90,7 @@ CategoryListResult write_category_list() {
     return CategoryListResult::CatalogUnreadable;
   }
   CategoryListBuilder list;
-  CategoryListResult result = walk(table, index, list);
+  CategoryListResult result = walk(table, index, kept, added, list);
   index_close(index);
   table_close(table);
   if (result != CategoryListResult::Written) return result;

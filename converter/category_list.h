@@ -4,8 +4,10 @@
 // out.  Equal categories are merged when they follow each other in the walk.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CategoryListBuilder {
  public:
@@ -22,6 +24,10 @@ class CategoryListBuilder {
 
 enum class CategoryListResult { Written, CatalogUnreadable, NotWritten, Stopped };
 
+// A record's CATEGORY as stored: 15 characters, blank-padded.
+using StoredCategory = std::array<char, 15>;
+
 // Walks QMART.NDX over QMART.DBF and replaces QMART.CAT, showing its progress
-// on rows 9 and 10.
-CategoryListResult write_category_list();
+// on rows 9 and 10.  The categories of records 1 to `kept` are read from the
+// table; those of the records after them are `added`, as this run stored them.
+CategoryListResult write_category_list(long kept, const std::vector<StoredCategory>& added);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "converter/arguments.h"
 #include "converter/catalog_files.h"
@@ -84,8 +85,10 @@ std::string too_many(const char* what, long count) {
 
 // Step 6 of the run: every source record becomes one catalog record with its
 // key and, for Ingram Micro and Infotel, its memo.
+// `added` receives each new record's category as stored, for the category list.
 bool convert_records(SourceTable& source, const MappingRules& rules, bool memos,
-                     CatalogFiles& files, std::string& problem) {
+                     CatalogFiles& files, std::vector<StoredCategory>& added,
+                     std::string& problem) {
   screen_at(1, 7, "Total Records: ");
   screen_number_at(16, 7, source.count());
   screen_at(27, 7, "Writing Record:");
@@ -115,6 +118,8 @@ bool convert_records(SourceTable& source, const MappingRules& rules, bool memos,
     padded.resize(kCatalogKeyLength, ' ');
     padded.copy(key, kCatalogKeyLength);
     key[kCatalogKeyLength] = '\0';
+    added.emplace_back();
+    padded.copy(added.back().data(), kCatalogKeyLength);
     if (index_add_key(files.index, key, stored) != 0) {
       problem = "Error in writing record " + std::to_string(stored) + "'s key to QMART.NDX";
       return false;
@@ -196,18 +201,20 @@ int run_converter(int count, const char* const* arguments) {
     if (append) problem += "; answer N to make the catalog anew";
     return fail(problem);
   }
-  long total = table_count(files.table) + source.count();
-  if (total > kCatalogMaxRecords) {
+  long kept = table_count(files.table);
+  if (kept < 0 || kept + source.count() > kCatalogMaxRecords) {
     close_catalog(files);
-    return fail(too_many("QMART.DBF", total));
+    return fail(too_many("QMART.DBF", kept + source.count()));
   }
-  bool converted = convert_records(source, rules, distributor.writes_memos, files, problem);
+  std::vector<StoredCategory> added;
+  added.reserve(static_cast<size_t>(source.count()));
+  bool converted = convert_records(source, rules, distributor.writes_memos, files, added, problem);
   bool closed = close_catalog(files);
   source.close();
   if (!converted) return fail(problem);
   if (!closed) return fail("Error in writing QMART.DBF, QMART.DBT or QMART.NDX to the disk");
 
-  switch (write_category_list()) {
+  switch (write_category_list(kept, added)) {
     case CategoryListResult::Written:
       break;
     case CategoryListResult::Stopped:

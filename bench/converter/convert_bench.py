@@ -63,14 +63,15 @@ def convert_once(program, work):
     peak_file = os.path.join(work, "peak.txt")
     with open(os.path.join(work, "out.txt"), "wb") as out:
         start = time.perf_counter()
-        status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", peak_file,
+        status = subprocess.call(["/usr/bin/time", "-f", "%U %S %M", "-o", peak_file,
                                   program, "INGRAM", ".20", "MAJORCAT"], cwd=work,
                                  stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         elapsed = time.perf_counter() - start
     if status != 0:
         sys.exit(f"2qmart failed: {open(os.path.join(work, 'out.txt'), 'rb').read()!r}")
     with open(peak_file) as f:
-        return elapsed, int(f.read().split()[-1])
+        user, system, peak = f.read().split()[-3:]
+    return elapsed, int(peak), float(user) + float(system)
 
 
 def write_sequentially(work, sizes):
@@ -103,13 +104,16 @@ def main():
         baseline = statistics.median(baselines)
         convert = statistics.median(r[0] for r in results)
         peak_kib = max(r[1] for r in results)
+        cpu = statistics.median(r[2] for r in results)
         total = sum(sizes.values())
         print(f"records                 {RECORDS} (memo on every second record)")
         print(f"output bytes            {total} ({', '.join(f'{n} {s}' for n, s in sizes.items())})")
-        print(f"2qmart, median of {runs}     {convert * 1000:.0f} ms")
+        print(f"2qmart, median of {runs}     {convert * 1000:.0f} ms "
+              f"(processor {cpu * 1000:.0f} ms, user and system)")
         print(f"sequential write        {baseline * 1000:.0f} ms")
         print(f"ratio                   {convert / baseline:.2f} (goal: at most 3)")
         print(f"peak memory             {peak_kib / 1024:.1f} MiB (goal: under 16 MiB)")
+        print(f"load average            {os.getloadavg()[0]:.2f} on {os.cpu_count()} processors")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

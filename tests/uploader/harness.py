@@ -90,6 +90,8 @@ def run_wiredrop(store, peer, attempts=1, debug=False, speedup=None, interact=No
     if speedup:
         argv = ["-f", "+0 x%d" % speedup, WIREDROP] + argv
         command = "faketime"
+        # faketime is preloaded ahead of a sanitizer build's runtime.
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0").lstrip(":")
     if peer:
         peer.start()
     log = io.BytesIO()

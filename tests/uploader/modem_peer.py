@@ -74,11 +74,20 @@ class ModemPeer:
     # ---- line helpers -------------------------------------------------------
     def _read(self, timeout):
         """Bytes from wiredrop within `timeout`; b"" on time-out; None once it closed."""
-        if self.hung_up:
-            return None
-        ready, _, _ = select.select([self.master], [], [], timeout)
-        if not ready:
-            return b""
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.hung_up:
+                return None
+            # Short slices: hangup() from another thread must end the wait soon.
+            slice_ = min(0.2, max(0.0, deadline - time.monotonic()))
+            try:
+                ready, _, _ = select.select([self.master], [], [], slice_)
+            except (OSError, ValueError):
+                return None
+            if ready:
+                break
+            if time.monotonic() >= deadline:
+                return b""
         try:
             data = os.read(self.master, 4096)
         except OSError:

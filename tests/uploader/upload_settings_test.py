@@ -1,0 +1,85 @@
+"""wiredrop's start with bad command lines and bad or missing settings files:
+the message, the exit code, the modem left alone and the table untouched."""
+
+import os
+
+import store_fixture
+from harness import ModemPeer, Store, check, finish, run_wiredrop
+
+
+def no_nuls(store):
+    with open(os.path.join(store.store, "CK.DAT"), "wb") as f:
+        f.write(b"A" * 281)
+
+
+def short_ck_dat(store):
+    path = os.path.join(store.store, "CK.DAT")
+    data = open(path, "rb").read()
+    open(path, "wb").write(data[:106])  # the line speed slot cut after "19"
+
+
+def nonsense_cnf(store):
+    with open(os.path.join(store.store, "QMART.CNF"), "wb") as f:
+        f.write(b"\xff" * 1377)
+
+
+def remove(name):
+    return lambda store: os.unlink(os.path.join(store.store, name))
+
+
+def empty_qvd(store):
+    os.unlink(store.table_path)
+
+
+# (label, CK.DAT fields, change to the store, argv tail, expected status, expected texts, faster clock)
+CASES = [
+    ("usage", {}, None, ["only-one-argument"], 1,
+     ["WIREDROP Command Line Error!",
+      "Usage: WIREDROP <Path to Quillmart Dir> <Number of Call Attempts> ([debug])"], None),
+    ("QMART.CNF missing", {}, remove("QMART.CNF"), None, 1, ["Error: Could not find QMART.CNF file"], None),
+    ("QMART.CNF nonsense", {}, nonsense_cnf, None, 0, ["No Database found in QVD directory!!!"], None),
+    ("no table", {}, empty_qvd, None, 0,
+     ["No Database found in QVD directory!!!", "Terminating WIREDROP...."], None),
+    ("CK.DAT missing", {}, remove("CK.DAT"), None, 1,
+     ["Can not open CK.DAT!", "Cannot recognize baud rate = \r\n"], 5),
+    ("CK.DAT without NULs", {}, no_nuls, None, 1, ["Cannot recognize baud rate = AAAAAAA\r\n"], None),
+    ("CK.DAT short", {}, short_ck_dat, None, 1, ["Cannot recognize baud rate = 19\r\n"], None),
+    ("unknown speed", {"line_speed": "14400"}, None, None, 1, ["Cannot recognize baud rate = 14400"], None),
+    ("speed with blanks", {"line_speed": "2400  "}, None, ["0"], 1, ["Dialing QVD BBS"], None),
+    ("port 9", {"port_number": "9"}, None, None, 1, ["No such port."], None),
+    ("port not a number", {"port_number": "x"}, None, None, 1, ["No such port."], None),
+    ("IRQ 9", {"irq_number": "9"}, None, None, 1, ["No such IRQ"], None),
+    ("no attempts", {}, None, ["0"], 1, ["Dialing QVD BBS"], None),
+]
+
+
+def run_case(label, fields, change, tail, status_wanted, texts, speedup):
+    store = Store(**fields)
+    if change:
+        change(store)
+    peer = ModemPeer()
+    args = [store.store, "1"] if tail is None else ([store.store] + tail if len(tail) == 1 and tail[0].isdigit()
+                                                     else tail)
+    status, out = run_wiredrop(store, peer, args=args, speedup=speedup, timeout=60)
+    check(status == status_wanted, "%s: exit %d, got %s\n%s" % (label, status_wanted, status, out))
+    for text in texts:
+        check(text in out, "%s: shows %r\n%s" % (label, text, out))
+    check(b"ATDT" not in peer.received, "%s: no dialling" % label)
+    if store.table_bytes is not None and os.path.exists(store.qvd):
+        kept = os.path.exists(store.table_path) and open(store.table_path, "rb").read() == store.table_bytes
+        check(kept or change is empty_qvd, "%s: table untouched" % label)
+    store.cleanup()
+
+
+def missing_device():
+    store = Store()
+    status, out = run_wiredrop(store, None, timeout=30)
+    check(status == 1, "missing device: exit 1, got %s" % status)
+    check("Bad or missing UART." in out, "missing device: says so\n" + out)
+    store.cleanup()
+
+
+for case in CASES:
+    run_case(*case)
+missing_device()
+finish()

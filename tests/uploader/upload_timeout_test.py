@@ -1,0 +1,44 @@
+"""wiredrop against a board that never identifies itself and one that falls
+silent after it did: bounded waits, exit 1, the table kept.  Time runs five
+times faster under faketime, so the 180-tick waits pass in seconds."""
+
+import time
+
+from harness import ModemPeer, Store, check, finish, run_wiredrop
+
+SPEEDUP = 5
+
+
+def timed_run(label, peer, store):
+    started = time.monotonic()
+    status, out = run_wiredrop(store, peer, speedup=SPEEDUP, timeout=60)
+    elapsed = (time.monotonic() - started) * SPEEDUP
+    check(status == 1, label + ": exit 1, got %s\n%s" % (status, out))
+    return out, elapsed
+
+
+def never_identifies():
+    store = Store()
+    peer = ModemPeer(ident=None)
+    out, elapsed = timed_run("no identification", peer, store)
+    check("Unsuccessful login!" in out, "no identification: says so\n" + out)
+    check(peer.received.count(b"\x1b[0t") == 2, "no identification: asked twice")
+    # Two waits of 180 ticks (about 20 s of program time), not more.
+    check(elapsed < 60, "no identification: gave up in time (%.0f s)" % elapsed)
+    check(open(store.table_path, "rb").read() == store.table_bytes, "no identification: table kept")
+    store.cleanup()
+
+
+def silent_after_identification():
+    store = Store()
+    peer = ModemPeer(board=["TXT387", "SILENT"])
+    out, elapsed = timed_run("silent board", peer, store)
+    check("Upload of Database UNSUCCESSFUL!!!" in out, "silent board: failure path\n" + out)
+    check(elapsed < 90, "silent board: three quiet passes, then the end (%.0f s)" % elapsed)
+    store.assert_failed_run("silent board")
+    store.cleanup()
+
+
+never_identifies()
+silent_after_identification()
+finish()

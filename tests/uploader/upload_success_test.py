@@ -10,10 +10,10 @@ CONFERENCE = ["TXT328"]
 UPLOAD = ["TXT396", "TXT238", "UPLOAD"]
 
 
-def successful_run(debug):
-    label = "success%s" % (" (debug)" if debug else "")
+def successful_run(debug, echo=False):
+    label = "success%s%s" % (" (debug)" if debug else "", " (echoing line)" if echo else "")
     store = Store(modem_init="M1L0")
-    peer = ModemPeer(board=LOGIN + CONFERENCE + UPLOAD, garbage=True, receive_dir=store.received)
+    peer = ModemPeer(board=LOGIN + CONFERENCE + UPLOAD, garbage=not echo, echo=echo, receive_dir=store.received)
     status, out = run_wiredrop(store, peer, debug=debug)
     check(status == 0, label + ": exit 0, got %s\n%s" % (status, out))
     check(peer.error is None, label + ": peer error %s" % peer.error)
@@ -68,6 +68,7 @@ def check_debug_screen(out, label):
     check("Thanks" not in trace, label + ": messages stay out of the trace window")
 
 
-successful_run(debug=False)
-successful_run(debug=True)
-finish()
+if __name__ == "__main__":
+    successful_run(debug=False)
+    successful_run(debug=True)
+    finish()

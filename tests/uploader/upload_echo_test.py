@@ -1,0 +1,8 @@
+"""wiredrop end to end on a line that echoes everything it gets back, as a
+modem with echo on and a board that echoes typed answers do."""
+
+from harness import finish
+from upload_success_test import successful_run
+
+successful_run(debug=False, echo=True)
+finish()

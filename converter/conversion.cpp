@@ -40,13 +40,10 @@ int fail(const std::string& text) {
 bool sysop_says_yes() {
   screen_flush();
   int first = -1;
-  for (;;) {
+  while (wait_for_input(STDIN_FILENO)) {
     char c;
     ssize_t got = ::read(STDIN_FILENO, &c, 1);
-    if (got < 0 && errno == EINTR) {
-      if (stop_requested()) end_by_stop_signal();
-      continue;
-    }
+    if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     if (first < 0) first = static_cast<unsigned char>(c);
     if (c == '\n') break;

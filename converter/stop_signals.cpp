@@ -1,12 +1,16 @@
 #include "converter/stop_signals.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "converter/screen.h"
 
 namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile sig_atomic_t stop_signal = 0;
 
@@ -27,11 +31,31 @@ void install_stop_signals() {
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a waiting read returns at once
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kStopSignals) sigaction(signal_number, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 }
 
 int stop_requested() { return stop_signal; }
+
+bool wait_for_input(int fd) {
+  // The stop signals stay blocked except inside ppoll(), so one that comes
+  // between the check and the wait still wakes the wait.
+  sigset_t blocked, before;
+  sigemptyset(&blocked);
+  for (int signal_number : kStopSignals) sigaddset(&blocked, signal_number);
+  sigprocmask(SIG_BLOCK, &blocked, &before);
+  for (;;) {
+    if (stop_signal != 0) {
+      sigprocmask(SIG_SETMASK, &before, nullptr);
+      end_by_stop_signal();
+    }
+    pollfd wanted{fd, POLLIN, 0};
+    int ready = ::ppoll(&wanted, 1, nullptr, &before);
+    if (ready < 0 && errno == EINTR) continue;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return ready > 0;
+  }
+}
 
 void end_by_stop_signal() {
   screen_finish();

@@ -10,5 +10,10 @@ void install_stop_signals();
 // The signal that asked the program to stop, or 0.
 int stop_requested();
 
+// Waits until `fd` has input (or its end) to read.  A stop signal that
+// arrives before or during the wait ends the program (end_by_stop_signal()).
+// False when the descriptor cannot be waited on.
+bool wait_for_input(int fd);
+
 // Shows the cursor and ends the program by the signal that asked for it.
 [[noreturn]] void end_by_stop_signal();

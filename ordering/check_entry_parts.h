@@ -1,0 +1,34 @@
+// Pieces shared by the steps of check entry: the help area, the prompt on
+// row 23, the abort answer, and the check and bank field passes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// door_input_buffer made empty.
+void empty_input();
+// The answer in door_input_buffer.
+std::string current_answer();
+// Rows 16 to 21 cleared.
+void clear_help_area();
+// A help screen at (17, 1); with a pause, "Press (Enter)" on row 23.
+void show_help(std::string_view file, bool pause);
+// Ends the call when the caller has gone.
+void leave_if_gone();
+// Asks on row 23 until an answer (or an extended key, or the caller has
+// gone); the answer is capitalised and left in door_input_buffer.
+void ask_field(std::string_view prompt, int16_t max);
+// True, with the check-abort flag set, when the answer begins with "@".
+bool answered_abort();
+// A review prompt on row 23; the number typed (0 for none).
+long review_choice();
+
+// One pass through the check's items (k = 0: the empty ones; else also
+// item k).  False when the pass was left by an "@".
+bool check_fields(int k);
+void draw_check_picture();
+void check_review();
+
+bool bank_fields(int k);
+void bank_review();

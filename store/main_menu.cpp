@@ -1,6 +1,7 @@
 #include "store/main_menu.h"
 
 #include "door/door.h"
+#include "ordering/order_dialogue.h"
 #include "store/cart_screens.h"
 #include "store/categories.h"
 #include "store/leave.h"
@@ -43,9 +44,17 @@ void run_selection(char key) {
     case '3': case 'V':
       view_cart();
       break;
-    case '4': case 'S':  // quote on screen: arrives with ordering
-    case '5': case 'D':  // download a quote: arrives with ordering
-    case '6': case 'O':  // order: arrives with ordering
+    case '4':
+      quote_on_screen(true);
+      break;
+    case 'S':
+      quote_on_screen(false);
+      break;
+    case '5': case 'D':  // the quote's download dialogue arrives with downloads
+      build_quote_for_download();
+      break;
+    case '6': case 'O':  // the receipt's download dialogue arrives with downloads
+      order_from_menu();
       break;
     case '7': case 'I':
       show_instructions();

@@ -5,6 +5,8 @@
 
 #include "door/door.h"
 #include "door/local_console.h"
+#include "ordering/checks_table.h"
+#include "ordering/customer_file.h"
 #include "store/categories.h"
 #include "store/currency.h"
 #include "store/leave.h"
@@ -27,11 +29,10 @@ void read_configuration() {
     local_write("Error: Could not find QMART.CNF file\r\n", false);
 }
 
-// Start-up steps that arrive with their parts of the store: the
-// check-service settings read, the customer found or added.
-void read_check_settings_step() {}
-void set_check_entry_switch() {}
-void find_or_add_customer() {}
+void find_or_add_customer() {
+  ensure_customer_file();
+  find_customer();
+}
 
 void show_title() {
   if (store_config.title_screen.size() > 0 && store_config.title_screen[0] == 'Y') {
@@ -67,9 +68,9 @@ void run_store(int argc, char** argv) {
   door_clear_screen();
   if (!door_session.door_page_length_known) door_session.door_page_length = 23;
   const int categories = count_categories();
-  read_check_settings_step();
+  read_check_settings();
   load_categories(categories);
-  set_check_entry_switch();
+  set_bank_details_switch();
   show_title();
   door_set_colour(10);
   door_press_enter();

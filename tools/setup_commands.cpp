@@ -13,6 +13,7 @@
 #include "platform/binary_file.h"
 #include "platform/dos_path.h"
 #include "tools/record_kind.h"
+#include "tools/rule_kinds.h"
 #include "tools/slot_text_form.h"
 
 namespace {
@@ -49,9 +50,15 @@ void print_help(FILE* out) {
     std::fprintf(out, "  %-8s %-10s %s\n", std::string(kind->name).c_str(), std::string(kind->file_name).c_str(),
                  std::string(kind->description).c_str());
   }
+  for (const RuleKind& kind : rule_kinds()) {
+    std::fprintf(out, "  %-8s %-10s %s\n", std::string(kind.name).c_str(), std::string(kind.file_name).c_str(),
+                 std::string(kind.description).c_str());
+  }
   std::fputs(
       "\n"
       "Examples:\n"
+      "  qmart-setup write weight qmart.wgt.txt QMART.WGT\n"
+      "  qmart-setup dump breaks QMART.PNT\n"
       "  qmart-setup write config qmart.cnf.txt QMART.CNF\n"
       "  qmart-setup dump config QMART.CNF > qmart.cnf.txt\n"
       "  qmart-setup dump check CK.DAT --show-secrets -o ck.dat.txt\n"
@@ -177,6 +184,54 @@ int fields_command(const RecordKind& kind, FILE* out) {
   return kDone;
 }
 
+// The rule files: text form in, file out, and back.
+int rule_command(const RuleKind& kind, const std::vector<std::string>& words, const std::string& output_path,
+                 FILE* out, FILE* err) {
+  const std::string& command = words[0];
+  if (command == "fields") {
+    if (words.size() != 2) return usage_error(err, "fields takes only the kind");
+    std::fprintf(out, "%s: %s\n%s", std::string(kind.file_name).c_str(), std::string(kind.description).c_str(),
+                 std::string(kind.layout).c_str());
+    return kDone;
+  }
+  if (command == "write") {
+    if (words.size() < 3 || words.size() > 4) return usage_error(err, "write needs KIND TEXT-FILE [FILE]");
+    std::string file = words.size() == 4 ? words[3] : std::string(kind.file_name);
+    std::string text, error;
+    if (!read_text_file_bytes(words[2], text)) {
+      std::fprintf(err, "qmart-setup: cannot read %s: %s\n", words[2].c_str(), std::strerror(errno));
+      return kFailed;
+    }
+    if (!kind.write(text, file, error)) {
+      std::fprintf(err, "%s: %s\nqmart-setup: %s not written\n", words[2].c_str(), error.c_str(), file.c_str());
+      return kFailed;
+    }
+    std::fprintf(out, "Wrote %s from %s.\n", dos_path(file).c_str(), words[2].c_str());
+    return kDone;
+  }
+  if (words.size() > 3) return usage_error(err, "dump needs KIND [FILE]");
+  std::string file = words.size() == 3 ? words[2] : std::string(kind.file_name);
+  std::string form, error;
+  if (!kind.dump(file, form, error)) {
+    std::fprintf(err, "qmart-setup: %s\n", error.c_str());
+    return kFailed;
+  }
+  if (!error.empty()) std::fprintf(err, "qmart-setup: %s (warning)\n", error.c_str());
+  std::string text = "# " + std::string(kind.file_name) + ": " + std::string(kind.description) + "\n";
+  text += "# Dumped by qmart-setup from " + file + "; write it back with\n";
+  text += "#   qmart-setup write " + std::string(kind.name) + " <this file> " + std::string(kind.file_name) + "\n";
+  text += form;
+  if (output_path.empty()) {
+    std::fputs(text.c_str(), out);
+    return std::fflush(out) == 0 ? kDone : kFailed;
+  }
+  if (!write_text(output_path, text, 0644)) {
+    std::fprintf(err, "qmart-setup: cannot write %s: %s\n", output_path.c_str(), std::strerror(errno));
+    return kFailed;
+  }
+  return kDone;
+}
+
 }  // namespace
 
 int run_setup_command(int argc, const char* const* argv, FILE* out, FILE* err) {
@@ -205,13 +260,17 @@ int run_setup_command(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command != "write" && command != "dump" && command != "fields") {
     return usage_error(err, "unknown command \"" + command + "\" (write, dump or fields)");
   }
-  if (words.size() < 2) return usage_error(err, command + " needs a record kind (config or check)");
+  if (words.size() < 2) return usage_error(err, command + " needs a kind (config, check, handling, weight or breaks)");
   const RecordKind* kind = find_record_kind(words[1]);
-  if (kind == nullptr) return usage_error(err, "unknown record kind \"" + words[1] + "\" (config or check)");
+  const RuleKind* rule = find_rule_kind(words[1]);
+  if (kind == nullptr && rule == nullptr) {
+    return usage_error(err, "unknown record kind \"" + words[1] + "\" (config, check, handling, weight or breaks)");
+  }
 
   if ((show_secrets || !output_path.empty()) && command != "dump") {
     return usage_error(err, "--show-secrets and -o belong to dump");
   }
+  if (rule != nullptr) return rule_command(*rule, words, output_path, out, err);
   if (command == "fields") {
     if (words.size() != 2) return usage_error(err, "fields takes only the record kind");
     return fields_command(*kind, out);

@@ -15,8 +15,8 @@
 #include "converter/messages.h"
 #include "converter/screen.h"
 #include "converter/source_table.h"
-#include "converter/text_rules.h"
 #include "converter/stop_signals.h"
+#include "converter/text_rules.h"
 #include "platform/dos_path.h"
 #include "tables/tables.h"
 
@@ -199,7 +199,11 @@ int run_converter(int count, const char* const* arguments) {
     return fail(problem);
   }
   long kept = table_count(files.table);
-  if (kept < 0 || kept + source.count() > kCatalogMaxRecords) {
+  if (kept < 0) {
+    close_catalog(files);
+    return fail("QMART.DBF cannot be read");
+  }
+  if (kept + source.count() > kCatalogMaxRecords) {
     close_catalog(files);
     return fail(too_many("QMART.DBF", kept + source.count()));
   }

@@ -130,5 +130,24 @@ def odd_but_usable(work):
           "CATEGORY")
 
 
+def files_that_cannot_be_written(work):
+    # A directory where a catalog file belongs stands for a file that cannot
+    # be made.  The run says so and ends with 255, never "Finished!!".
+    cases = [
+        ("QMART.DBF", b"", b"Error in creating the QMART.DBF file...Exiting...\n\n"),
+        ("qmart.ndx", None, b"Error in creating the QMART.NDX file...Exiting...\n\n"),
+        ("QMART.CAT", None, b"Error in creating the QMART.CAT file...Exiting...\r\n"),
+    ]
+    for name, answer, message in cases:
+        case = os.path.join(work, name)
+        os.mkdir(case)
+        make_table(case, "MSDATA.DBF", MSDATA_ROWS)
+        os.mkdir(os.path.join(case, name))
+        status, out = run(case, "MERISEL", ".1", answer=answer)
+        equal(status, 255, f"{name} not writable: exit status")
+        check(out.endswith(message), f"{name} not writable: {out[-120:]!r}")
+        check(b"Finished!!" not in out, f"{name} not writable: says Finished")
+
+
 if __name__ == "__main__":
-    main([refused_lists, old_catalog_kept, odd_but_usable])
+    main([refused_lists, old_catalog_kept, odd_but_usable, files_that_cannot_be_written])

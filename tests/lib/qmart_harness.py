@@ -93,11 +93,24 @@ QMART_CNF_SIZE = 1377
 TITLE_SCREEN_OFFSET = 1012
 
 
+CK_DAT_SIZE = 281
+# CK.DAT's slots: name -> (offset, size); each holds a NUL-terminated text.
+CK_DAT_SLOTS = {
+    "merchant_id": (0, 6), "check_memo": (6, 41), "verify_code": (47, 2), "guarantee_code": (49, 2),
+    "entered_by": (51, 4), "record_checks": (55, 2), "check_text": (57, 41), "type_switch": (98, 2),
+    "irq_number": (100, 2), "port_number": (102, 2), "line_speed": (104, 7), "service_phone": (111, 26),
+    "modem_init": (137, 26), "login_name": (163, 26), "conference": (189, 5),
+    "archive_directory": (198, 81), "bank_details": (279, 2),
+}
+
+
 class Store:
-    """A scratch store directory, removed at the end."""
+    """A scratch store directory, removed at the end.  It starts with an empty
+    CK.DAT (qmart ends the call without one); write_ck_dat() fills it."""
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="qmart-store-")
+        self.write_ck_dat()
 
     def __enter__(self):
         return self
@@ -124,6 +137,15 @@ class Store:
     def copy_fixture(self, fixture, name):
         """Copies door/tests/fixtures/<fixture>/<name> into the store."""
         shutil.copy(os.path.join(FIXTURES, fixture, name), self.path(name))
+
+    def write_ck_dat(self, **fields):
+        """CK.DAT with the given fields (names as in CK_DAT_SLOTS), the rest empty."""
+        record = bytearray(CK_DAT_SIZE)
+        for name, value in fields.items():
+            offset, size = CK_DAT_SLOTS[name]
+            data = value.encode("cp437")[:size - 1]
+            record[offset:offset + len(data)] = data
+        self.write("CK.DAT", bytes(record))
 
     def write_config(self, title_screen="Y"):
         """A QMART.CNF holding only the title-screen field."""

@@ -20,7 +20,7 @@ constexpr auto kFlushEvery = std::chrono::milliseconds(50);
 constexpr size_t kPlainWidth = 80;
 
 bool terminal = false;
-volatile sig_atomic_t cursor_hidden = 0;
+volatile sig_atomic_t cursor_hidden = 0;  // 2: shown while the program is stopped
 std::string pending;  // bytes not yet written
 std::chrono::steady_clock::time_point last_flush;
 
@@ -172,10 +172,18 @@ void screen_finish() {
   flush_pending();
 }
 
-void screen_restore_cursor_from_signal() {
+void screen_restore_cursor_from_signal(bool hide_again_later) {
   if (cursor_hidden) {
     ssize_t ignored = ::write(STDOUT_FILENO, kShowCursor, sizeof kShowCursor - 1);
     (void)ignored;
-    cursor_hidden = 0;
+    cursor_hidden = hide_again_later ? 2 : 0;
+  }
+}
+
+void screen_rehide_cursor_from_signal() {
+  if (cursor_hidden == 2) {
+    ssize_t ignored = ::write(STDOUT_FILENO, kHideCursor, sizeof kHideCursor - 1);
+    (void)ignored;
+    cursor_hidden = 1;
   }
 }

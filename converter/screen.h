@@ -43,4 +43,7 @@ void screen_flush();
 void screen_finish();
 
 // Shows the cursor again from inside a signal handler (async-signal-safe).
-void screen_restore_cursor_from_signal();
+// With `hide_again_later`, screen_rehide_cursor_from_signal() hides it again
+// (for a stop with Ctrl-Z and the later continue).
+void screen_restore_cursor_from_signal(bool hide_again_later = false);
+void screen_rehide_cursor_from_signal();

@@ -24,15 +24,37 @@ void on_stop_signal(int signal_number) {
   stop_signal = signal_number;
 }
 
+// Ctrl-Z: the shell gets its cursor back while 2qmart is stopped, and the
+// cursor is hidden again when it continues.
+void set_handler(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, nullptr);
+}
+
+void on_suspend(int signal_number) {
+  int saved_errno = errno;
+  screen_restore_cursor_from_signal(true);
+  set_handler(signal_number, SIG_DFL, 0);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  std::raise(signal_number);  // stops here until SIGCONT
+  set_handler(signal_number, on_suspend, SA_RESTART);
+  screen_rehide_cursor_from_signal();
+  errno = saved_errno;
+}
+
 }  // namespace
 
 void install_stop_signals() {
-  struct sigaction action {};
-  action.sa_handler = on_stop_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a waiting read returns at once
-  for (int signal_number : kStopSignals) sigaction(signal_number, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  // No SA_RESTART: a waiting read or write returns at once.
+  for (int signal_number : kStopSignals) set_handler(signal_number, on_stop_signal, 0);
+  set_handler(SIGPIPE, SIG_IGN, 0);
+  set_handler(SIGTSTP, on_suspend, SA_RESTART);
 }
 
 int stop_requested() { return stop_signal; }

@@ -102,6 +102,29 @@ def ctrl_c_at_the_question(work):
     equal({n: read_bytes(work, n) for n in os.listdir(work)}, before, "files after Ctrl-C")
 
 
+def ctrl_z_gives_the_cursor_back(work):
+    infotel_list(work)
+    equal(run(work, "INFOTEL", ".1")[0], 0, "first run")
+    child = spawn(work, "INFOTEL", ".1")
+    child.expect_exact(b"(N/y): ", timeout=30)
+    mark = len(child.logfile_read.data)
+    child.send(b"\x1a")
+    # Stopped, the shell has its cursor; continued, it is hidden again.
+    # (A pseudo-terminal's session has no job control, so the kernel may
+    # let the program run on at once; the cursor must still come back.)
+    time.sleep(0.3)
+    os.kill(child.pid, signal.SIGCONT)
+    child.expect_exact(HIDE, timeout=30)
+    after = child.logfile_read.data[mark:]
+    check(SHOW in after and after.index(SHOW) < after.rindex(HIDE),
+          f"cursor not shown while stopped: {after!r}")
+    child.send(b"n\r")
+    child.expect(pexpect.EOF, timeout=60)
+    child.close()
+    equal(child.exitstatus, 0, "exit status after Ctrl-Z")
+    check(child.logfile_read.data.endswith(SHOW), "cursor not shown at the end")
+
+
 def usage_on_terminal(work):
     child = spawn(work)
     child.expect(pexpect.EOF, timeout=30)
@@ -134,4 +157,5 @@ def killed_while_converting(work):
 
 
 if __name__ == "__main__":
-    main([positioned_output, ctrl_c_at_the_question, usage_on_terminal, killed_while_converting])
+    main([positioned_output, ctrl_c_at_the_question, ctrl_z_gives_the_cursor_back,
+          usage_on_terminal, killed_while_converting])

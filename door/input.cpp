@@ -48,7 +48,10 @@ void input_reset() {
   word_scan_started = false;
 }
 
-void door_wait() { door_service(-1); }
+void door_wait() {
+  // A byte already queued (the second half of an extended key) needs no wait.
+  if (port_received() == 0) door_service(-1);
+}
 
 int16_t door_inkey() {
   // Pick up what arrived, without waiting.

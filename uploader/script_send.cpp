@@ -12,7 +12,7 @@ int script_send(int port, int pace, std::string_view text) {
         byte = '\r';
         break;
       case '^':
-        if (i + 1 >= text.size()) return 1;  // a lone caret at the end sends nothing
+        if (i + 1 >= text.size()) break;  // a lone caret at the end sends nothing
         byte = (static_cast<unsigned char>(text[++i]) + 192) & 0xFF;
         break;
       case ' ':
@@ -27,5 +27,6 @@ int script_send(int port, int pace, std::string_view text) {
     }
     line_put(port, byte & 0x7F);
   }
+  sio_flush(port);
   return 1;
 }

@@ -154,6 +154,10 @@ void sio_flush_all_ports() {
     if (p.fd >= 0 && !p.tx.empty()) flush_tx(p);
 }
 
+void sio_flush(int port) {
+  if (Port* p = open_port(port)) flush_tx(*p);
+}
+
 void sio_set_device(int port, const std::string& path) {
   if (Port* p = port_at(port)) p->device = path;
 }

@@ -83,6 +83,10 @@ void sio_set_device(int port, const std::string& path);
 // The device a port would open now.
 std::string sio_device_path(int port);
 
+// Hands what SioPutc collected to the line now (SioGetc, SioWaitTicks and the
+// other waits do so themselves).
+void sio_flush(int port);
+
 // Waits until everything written has left (at most `ticks`); never discards.
 // Returns 0, or SIO_TIMEOUT when the line did not drain in time.
 int sio_drain(int port, int ticks);

@@ -66,6 +66,7 @@ void key_check(UploadRun& run) {
   int key = SioKeyFetch();
   if (key == kEscape) finish_call(run, false);
   line_put(run.port, key);
+  sio_flush(run.port);
 }
 
 void finish_call(UploadRun& run, bool success) {

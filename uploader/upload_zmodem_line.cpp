@@ -6,6 +6,7 @@
 
 int UploaderZmodemLine::put(const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) line_put(port_, bytes[i]);
+  sio_flush(port_);
   return 0;
 }
 

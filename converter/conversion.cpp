@@ -48,6 +48,7 @@ bool sysop_says_yes() {
     if (first < 0) first = static_cast<unsigned char>(c);
     if (c == '\n') break;
   }
+  screen_answer(first);
   return first == 'Y' || first == 'y';
 }
 

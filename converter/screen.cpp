@@ -121,6 +121,12 @@ void screen_question(std::string_view text) {
   }
 }
 
+void screen_answer(int first_char) {
+  if (terminal) return;
+  if (first_char > 32 && first_char < 127) pending += static_cast<char>(first_char);
+  pending += "\r\n";
+}
+
 void screen_at(int column, int row, std::string_view text) {
   if (terminal) {
     cursor_to(column, row);

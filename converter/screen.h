@@ -22,6 +22,10 @@ void screen_text(std::string_view text);
 // standard error when there is one.
 void screen_question(std::string_view text);
 
+// The sysop's answer to it.  A terminal has echoed it already; a file gets
+// it written after the question, with a line end, so the log reads on.
+void screen_answer(int first_char);
+
 // Text at a column and row, both from 1.
 void screen_at(int column, int row, std::string_view text);
 void screen_number_at(int column, int row, long number, std::string_view after = {});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "platform/tick_clock.h"
 #include "store/browse.h"
 #include "store/item_prompt.h"
 #include "store/leave.h"
@@ -96,8 +97,15 @@ PageLine hit_line(long record, const CatalogItem& item, const std::string& text,
   return line;
 }
 
-// Ctrl-K: the scan stops, the caller gets the item prompt.
-bool aborted(Catalog& catalog) {
+// Ctrl-K: the scan stops, the caller gets the item prompt.  The line is
+// looked at once a timer tick (18.2 times a second), not for every record: a
+// key poll costs far more than a record, and a tick is quicker than anyone
+// can see.
+bool aborted(Catalog& catalog, long record, uint64_t& checked_tick) {
+  if (record % 32 != 1) return false;  // even the clock costs more than a record
+  uint64_t now = tick_count();
+  if (now == checked_tick) return false;
+  checked_tick = now;
   if (!door_check_abort()) return false;
   door_abort_disable();
   door_purge_output();
@@ -141,8 +149,9 @@ void search_stock_number(Catalog& catalog) {
 
   CatalogItem item;
   int next = 0;
+  uint64_t checked_tick = tick_count() - 1;
   for (long record = 1; record <= count; ++record) {
-    if (aborted(catalog)) return;
+    if (aborted(catalog, record, checked_tick)) return;
     bool read = catalog_read(catalog, record, item);
     show_progress(record, progress, next);
     if (!read || find_nocase(text, std::string_view(item.stockno, strnlen(item.stockno, 25))) == std::string::npos)
@@ -192,8 +201,9 @@ void search_text() {
 
   CatalogItem item;
   int next = 0;
+  uint64_t checked_tick = tick_count() - 1;
   for (long record = 1; record <= count; ++record) {
-    if (aborted(catalog)) {
+    if (aborted(catalog, record, checked_tick)) {
       catalog_close(catalog);
       return;
     }

@@ -98,3 +98,48 @@ def settle(s, seconds=0.3):
     """Reads until the screen stops changing for a moment."""
     while s.quiet(seconds):
         pass
+
+
+PRICES_FIELDS = [("PRMNAM", "C", 25, 0), ("PRIITM", "C", 20, 0), ("PRDESC", "C", 31, 0),
+                 ("PREDES", "C", 31, 0), ("PRLSPR", "N", 14, 2)]
+
+
+def write_prices_raw(path, count, record):
+    """An Infotel PRICES.DBF of `count` records written directly (python3-dbf
+    is too slow for tens of thousands): record(i) gives the field texts."""
+    import struct
+    record_len = 1 + sum(f[2] for f in PRICES_FIELDS)
+    header_len = 32 + 32 * len(PRICES_FIELDS) + 1
+    with open(path, "wb") as f:
+        f.write(struct.pack("<BBBBIHH20x", 3, 126, 12, 12, count, header_len, record_len))
+        for name, kind, length, decimals in PRICES_FIELDS:
+            f.write(struct.pack("<11sc4xBB14x", name.encode(), kind.encode(), length, decimals))
+        f.write(b"\r")
+        chunk = []
+        for i in range(count):
+            values = record(i)
+            data = b" "
+            for (name, kind, length, decimals), value in zip(PRICES_FIELDS, values):
+                text = (b"%*.*f" % (length, decimals, value)) if kind == "N" else value.encode("cp437")
+                data += text[:length].ljust(length)
+            chunk.append(data)
+        f.write(b"".join(chunk) + b"\x1a")
+
+
+def big_store(count, record):
+    """A store whose catalog of `count` records 2qmart converts from a raw
+    price list."""
+    store = make_store([])
+    write_prices_raw(os.path.join(store.dir, "PRICES.DBF"), count, record)
+    result = subprocess.run([os.path.join(QM_BIN, "2qmart"), "INFOTEL", ".25"], cwd=store.dir,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            timeout=300)
+    check(result.returncode == 0, f"2qmart failed: {result.stdout[-500:]!r}")
+    os.remove(os.path.join(store.dir, "PRICES.DBF"))
+    return store
+
+
+def plain_record(i):
+    """Records of a dozen categories; "NEEDLE" only in the last one."""
+    desc = "NEEDLE IN THE HAYSTACK" if i == -1 else f"PART NUMBER {i:05d} WIDGET"
+    return (f"GROUP {i % 12:02d}", f"P{i:06d}", desc, "", 10.0 + i % 100)

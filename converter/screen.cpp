@@ -104,8 +104,6 @@ void screen_start() {
   }
 }
 
-bool screen_is_terminal() { return terminal; }
-
 void screen_text(std::string_view text) {
   if (!terminal) end_plain_row();
   pending += text;
@@ -171,6 +169,9 @@ void screen_flush() {
 
 void screen_finish() {
   if (!terminal) end_plain_row();
+  // Stopped by a signal: progress nobody will read must not stand between
+  // the terminal and its cursor.
+  if (terminal && stop_requested() != 0) pending.clear();
   if (cursor_hidden) {
     pending += kShowCursor;
     cursor_hidden = 0;

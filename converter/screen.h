@@ -11,9 +11,6 @@
 // Starts the screen: on a terminal, clears it and hides the cursor.
 void screen_start();
 
-// True when the output is a terminal.
-bool screen_is_terminal();
-
 // Text written as it stands at the current place ("\r\n" and all).
 void screen_text(std::string_view text);
 

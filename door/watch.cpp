@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kTicksPerSecond = 19;  // the tick count restarts after 18
 constexpr int kSecondsPerMinute = 59;
-constexpr int kCarrierFirst = 10;
 constexpr int kCarrierEvery = 9;
 constexpr int kCarrierMissesAllowed = 9;
 constexpr int kBeepTicks = 4;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "platform/dos_path.h"
+#include "settings/settings_record.h"
 #include "uploader/debug_windows.h"
 #include "uploader/script.h"
 #include "uploader/serial_port.h"
@@ -57,6 +58,24 @@ bool claim_store(const std::string& qvd_directory) {
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
+}
+
+// A table whose ZIP is already in the archive went up in a run that stopped
+// before it could remove the table.  Sending it again would give the service
+// the same checks twice, so it is filed now as that run would have: checks
+// added since then go on to the next batch's table.  True when one was filed.
+bool file_table_uploaded_before(UploadRun& run) {
+  std::string archived;
+  if (!dos_exists(run.archive_path) || !zip_read_entry(run.archive_path, upper(run.database_name), archived))
+    return false;
+  std::string carried, error;
+  RetireResult result = retire_table(run.database_path, archived, run.settings.archive_directory,
+                                     settings_trim(run.settings.merchant_id), carried, error);
+  if (result == RetireResult::kept) return false;
+  std::printf("%s was uploaded and archived before; removed it.\n", run.database_name.c_str());
+  if (result == RetireResult::carried) std::printf("Later checks were moved to %s\n", carried.c_str());
+  std::fflush(stdout);
+  return true;
 }
 
 // Packs the table, as it is under its lock, into the ZIP.
@@ -128,6 +147,15 @@ int main(int argc, char** argv) {
     SioWaitTicks(91);  // five seconds
   }
   derive_names(run);
+  for (int filed = 0; file_table_uploaded_before(run);) {
+    run.database_name = find_checks_table(run.qvd_directory);
+    if (run.database_name.empty() || ++filed > 100) {
+      print("\r\nNo Database found in QVD directory!!!\r\n");
+      print("Terminating WIREDROP....\r\n");
+      return 0;
+    }
+    derive_names(run);
+  }
   pack_table(run);
 
   clear_screen();

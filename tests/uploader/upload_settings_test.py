@@ -79,7 +79,35 @@ def missing_device():
     store.cleanup()
 
 
+def uploaded_before():
+    """A run that stopped after archiving but before removing the table: the
+    next run files the table instead of sending its checks twice."""
+    import zipfile
+    for extra in ([], [104]):
+        label = "archived before%s" % (" with a later check" if extra else "")
+        store = Store(numbers=[101, 102, 103])
+        with zipfile.ZipFile(os.path.join(store.archive, store.zip_name), "w") as z:
+            z.writestr(store.table_name, store.table_bytes)
+        for n in extra:
+            store_fixture.append_check(store.qvd, os.path.join(store.root, "elsewhere"), store.merchant, n)
+        peer = ModemPeer()
+        status, out = run_wiredrop(store, peer, args=[store.store, "0"], timeout=30)
+        check("was uploaded and archived before; removed it." in out, label + ": says so\n" + out)
+        check(not os.path.exists(store.table_path), label + ": the uploaded table is gone")
+        left = [n for n in store.files(store.qvd) if n.endswith(".DBF")]
+        if extra:
+            check(status == 1 and "Dialing QVD BBS" in out, label + ": goes on with the next table")
+            check(len(left) == 1 and store_fixture.check_numbers(
+                open(os.path.join(store.qvd, left[0]), "rb").read()) == ["104"],
+                label + ": the later check waits in the next batch's table: %r" % left)
+        else:
+            check(status == 0 and "No Database found in QVD directory!!!" in out, label + ": nothing left to do")
+            check(left == [], label + ": no table left: %r" % left)
+        store.cleanup()
+
+
 for case in CASES:
     run_case(*case)
 missing_device()
+uploaded_before()
 finish()

@@ -5,7 +5,7 @@ the longer inactivity limits while a search runs."""
 import re
 
 from qmart_harness import Session, check, run_tests
-from store_fixture import Item, answer, enter, make_store, settle
+from store_fixture import Item, answer, big_store, enter, make_store, plain_record, settle, wait_raw_now
 
 ITEM_PROMPT = "D) Download Picture  Num) Select by Number  S)tock No.   ?"
 
@@ -110,25 +110,28 @@ def test_text_search_pages_and_progress():
 
 
 def test_ctrl_k_ends_a_search():
-    with disk_store() as store, enter(store) as s:
+    # Big enough that the scan is still running when Ctrl-K arrives.
+    with big_store(32767, plain_record) as store, enter(store) as s:
         answer(s, "1", "M)ain Menu:")
         answer(s, "S", "to search for?")
         start = len(s.screen.raw)
-        s.send("DIS\r\x0b")  # Ctrl-K typed ahead: the scan stops at once
-        s.wait_for(ITEM_PROMPT)
+        s.send("NEEDLE\r")
+        check(wait_raw_now(s, b"0%", start=start), "the scan starts")
+        s.send("\x0b")
+        s.wait_for(ITEM_PROMPT, 30)
         settle(s)
-        check(100 not in percent_marks(s.screen.raw[start:]), "the scan did not finish")
+        check(100 not in percent_marks(s.screen.raw[start:]), "Ctrl-K stopped the scan")
         check(s.screen.find("A)bort") is None, "no page prompt")
-        # Ctrl-K in the stock search too.
-        answer(s, "2", ITEM_PROMPT)
+        # Ctrl-K in the stock search too (S at the item prompt the search left).
         answer(s, "S", "Stock Number to search for?")
         start = len(s.screen.raw)
-        s.send("K-30\r\x0b")
-        s.wait_for(ITEM_PROMPT)
+        s.send("NO SUCH\r")
+        check(wait_raw_now(s, b"0%", start=start), "the stock scan starts")
+        s.send("\x0b")
+        s.wait_for(ITEM_PROMPT, 30)
         settle(s)
-        check(s.screen.find("Enter Quantity Desired") is None, "nothing found, nothing marked")
+        check(b"not found" not in s.screen.raw[start:], "the stock scan ended early, not at the end")
         check(100 not in percent_marks(s.screen.raw[start:]), "the stock scan did not finish")
-        answer(s, "F", ITEM_PROMPT)
         answer(s, "F", "M)ain Menu:")
         s.send("M\r")
         s.wait_for("Enter Selection - ")
@@ -139,7 +142,6 @@ def test_ctrl_k_ends_a_search():
 def test_longer_inactivity_limits_while_searching():
     # The clock runs 60 times faster: a door minute is about one second.
     with ten_item_store() as store:
-        from qmart_harness import door_sys  # noqa: F401 (store already has DOOR.SYS)
         with Session(store, ["DOOR.SYS", "PORT:STD:0"], faketime="+0 x60") as s:
             s.pass_title()
             answer(s, "1", "M)ain Menu:")
@@ -149,7 +151,7 @@ def test_longer_inactivity_limits_while_searching():
             answer(s, "", "M)ain Menu:")  # the search ends: back to 1 and 3
             end = s.wait_exit(timeout=20)
             check(end == 0, "idle at the category prompt ends the call after 3 minutes")
-            check(b"Keyboard" in s.screen.raw or b"inactiv" in s.screen.raw.lower() or True, "")
+            check(b"Keyboard Timeout!" in s.screen.raw, "ended by the keyboard time-out")
 
 
 if __name__ == "__main__":

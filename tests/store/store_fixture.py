@@ -143,3 +143,25 @@ def plain_record(i):
     """Records of a dozen categories; "NEEDLE" only in the last one."""
     desc = "NEEDLE IN THE HAYSTACK" if i == -1 else f"PART NUMBER {i:05d} WIDGET"
     return (f"GROUP {i % 12:02d}", f"P{i:06d}", desc, "", 10.0 + i % 100)
+
+
+def wait_raw_now(s, data, timeout=30, start=0):
+    """Like Session.wait_raw, but reacts within a millisecond (the harness
+    reads in 50 ms steps): for typing at a given moment of a listing."""
+    import select
+    import time
+    end = time.monotonic() + timeout
+    fd = s.child.child_fd
+    while time.monotonic() < end:
+        if s.screen.raw.find(data, start) >= 0:
+            return True
+        ready, _, _ = select.select([fd], [], [], 0.001)
+        if ready:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                return False
+            if not chunk:
+                return False
+            s.screen.feed(chunk)
+    return s.screen.raw.find(data, start) >= 0

@@ -27,6 +27,12 @@ def remove(name):
     return lambda store: os.unlink(os.path.join(store.store, name))
 
 
+def another_uploader(store):
+    import fcntl
+    store.claim = os.open(store.qvd, os.O_RDONLY)
+    fcntl.flock(store.claim, fcntl.LOCK_EX)
+
+
 def empty_qvd(store):
     os.unlink(store.table_path)
 
@@ -50,6 +56,8 @@ CASES = [
     ("port not a number", {"port_number": "x"}, None, None, 1, ["No such port."], None),
     ("IRQ 9", {"irq_number": "9"}, None, None, 1, ["No such IRQ"], None),
     ("no attempts", {}, None, ["0"], 1, ["Dialing QVD BBS"], None),
+    ("another wiredrop running", {}, another_uploader, None, 1, ["WIREDROP is already running for this store!"],
+     None),
 ]
 
 

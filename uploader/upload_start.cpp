@@ -31,6 +31,12 @@ std::string upper(std::string text) {
   return text;
 }
 
+// Paths stay valid while the ZMODEM step works in the QVD directory.
+std::string absolute(const std::string& start_directory, const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return start_directory + "/" + path;
+}
+
 }  // namespace
 
 bool read_store_config(const std::string& store_directory, std::string& qvd_directory) {
@@ -83,11 +89,11 @@ std::string find_checks_table(const std::string& qvd_directory) {
 void derive_names(UploadRun& run) {
   std::string qvd = dos_path(run.qvd_directory);
   if (qvd.empty()) qvd = ".";
-  run.database_path = qvd + "/" + run.database_name;
+  run.database_path = absolute(run.start_directory, qvd + "/" + run.database_name);
   run.base_name = run.database_name.substr(0, run.database_name.rfind('.'));
   run.zip_name = run.base_name + ".ZIP";
-  run.zip_path = dos_path_in(run.qvd_directory, run.zip_name);
-  run.archive_path = dos_path_in(run.settings.archive_directory, run.zip_name);
+  run.zip_path = absolute(run.start_directory, dos_path_in(run.qvd_directory, run.zip_name));
+  run.archive_path = absolute(run.start_directory, dos_path_in(run.settings.archive_directory, run.zip_name));
   run.login_line = run.settings.login_name + " " + run.settings.merchant_id + "!";
 }
 

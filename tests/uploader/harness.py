@@ -36,7 +36,9 @@ class Store:
     """A store directory with QMART.CNF, CK.DAT, a QVD directory holding one
     checks table, an archive directory and the board's receive directory."""
 
-    def __init__(self, numbers=(101, 102, 103), merchant="12345", **ck_fields):
+    def __init__(self, numbers=(101, 102, 103), merchant="12345", relative=False, **ck_fields):
+        """relative: the settings name the directories relative to the root,
+        where wiredrop starts, and in DOS style (upper case, backslashes)."""
         self.root = tempfile.mkdtemp(prefix="wiredrop-")
         self.store = os.path.join(self.root, "store")
         self.qvd = os.path.join(self.root, "checks")
@@ -45,8 +47,8 @@ class Store:
         for d in (self.store, self.qvd, self.archive, self.received):
             os.mkdir(d)
         self.merchant = merchant
-        store_fixture.write_qmart_cnf(self.store, self.qvd)
-        ck_fields.setdefault("archive_directory", self.archive)
+        store_fixture.write_qmart_cnf(self.store, "CHECKS\\" if relative else self.qvd)
+        ck_fields.setdefault("archive_directory", "ARCHIVE" if relative else self.archive)
         ck_fields.setdefault("merchant_id", merchant)
         store_fixture.write_ck_dat(self.store, **ck_fields)
         self.table_name = store_fixture.month_day_code() + "0" + merchant + ".DBF"

@@ -12,9 +12,10 @@ UPLOAD = ["TXT396", "TXT238", "UPLOAD"]
 
 def successful_run(debug, echo=False):
     label = "success%s%s" % (" (debug)" if debug else "", " (echoing line)" if echo else "")
-    store = Store(modem_init="M1L0")
+    store = Store(modem_init="M1L0", relative=debug)
     peer = ModemPeer(board=LOGIN + CONFERENCE + UPLOAD, garbage=not echo, echo=echo, receive_dir=store.received)
-    status, out = run_wiredrop(store, peer, debug=debug)
+    args = ["store", "1", "1"] if debug else None
+    status, out = run_wiredrop(store, peer, debug=debug, args=args)
     check(status == 0, label + ": exit 0, got %s\n%s" % (status, out))
     check(peer.error is None, label + ": peer error %s" % peer.error)
     check(peer.commands[:3] == ["AT", "AT M1L0", "ATDT 555-0100"], label + ": modem commands %r" % peer.commands)

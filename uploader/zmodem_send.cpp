@@ -163,10 +163,7 @@ PhaseResult data_phase(ZmodemSession& s, OpenFile& file, uint8_t* buffer) {
         end = ZCRCW, label = "ZCRCW";
       }
       zm_status(s, "%s: Pos=%lu", label, static_cast<unsigned long>(s.tx_pos));
-      if (zm_put_data(s.encoder, buffer, static_cast<size_t>(n), end))
-        zm_pause(s, 1);
-      else
-        zm_flush(s);
+      zm_send_data(s, buffer, static_cast<size_t>(n), end);
       s.tx_pos += static_cast<uint32_t>(n);
 
       ++s.good_blocks;
@@ -182,8 +179,7 @@ PhaseResult data_phase(ZmodemSession& s, OpenFile& file, uint8_t* buffer) {
         zm_status(s, "Trouble?");
         s.encoder.out.clear();
         s.line.discard_output();
-        zm_put_data(s.encoder, buffer, 0, ZCRCE);
-        zm_flush(s);
+        zm_send_data(s, buffer, 0, ZCRCE);
         reply = resynchronise(s, file);
       } else if (end == ZCRCE) {
         end_of_file = true;
@@ -297,10 +293,7 @@ PhaseResult offer_file(ZmodemSession& s, OpenFile& file, uint8_t* buffer,
     }
     const uint8_t options[4] = {0, 0, 0, ZCRESUM};
     zm_send_binary_header_bytes(s, ZFILE, options);
-    if (zm_put_data(s.encoder, file_info, kBufferSize, ZCRCW))
-      zm_pause(s, 1);
-    else
-      zm_flush(s);
+    zm_send_data(s, file_info, kBufferSize, ZCRCW);
 
     int type;
     int inits = 0;

@@ -62,6 +62,13 @@ void zm_send_binary_header(ZmodemSession& s, int type, uint32_t position) {
   zm_send_binary_header_bytes(s, type, header);
 }
 
+void zm_send_data(ZmodemSession& s, const uint8_t* data, size_t count, uint8_t end) {
+  if (zm_put_data(s.encoder, data, count, end))
+    zm_pause(s, 1);
+  else
+    zm_flush(s);
+}
+
 void zm_cancel(ZmodemSession& s) {
   s.encoder.out.clear();
   s.line.discard_output();

@@ -46,5 +46,9 @@ void zm_send_hex_header(ZmodemSession& s, int type, uint32_t position);
 void zm_send_binary_header(ZmodemSession& s, int type, uint32_t position);
 void zm_send_binary_header_bytes(ZmodemSession& s, int type, const uint8_t header[4]);
 
+// A data subpacket, flushed; one that ends with an XON is followed by a
+// 1-tick pause.
+void zm_send_data(ZmodemSession& s, const uint8_t* data, size_t count, uint8_t end);
+
 // Cancels the transfer on the line: eight CANs 2 ticks apart, ten backspaces.
 void zm_cancel(ZmodemSession& s);

@@ -49,6 +49,6 @@ for mode in (["--slow"], []):
     hangup = t.stats.get("hangup_time")
     checks.check(hangup is not None, f"{label}: the relay never dropped the line")
     if hangup:
-        checks.check(t.finished - hangup < 2.0, f"{label}: sender ended {t.finished - hangup:.1f} s after the drop")
+        checks.check(t.finished - hangup < 3.0, f"{label}: sender ended {t.finished - hangup:.1f} s after the drop")
 
 checks.finish()

@@ -34,6 +34,13 @@ void clear_rows(int16_t first, int16_t last) {
 
 bool slot_used(int slot) { return slot < kCartSlots && cart.slots[slot].record > 0; }
 
+bool item_after(int slot) {
+  for (int later = slot + 1; later < kCartSlots; ++later) {
+    if (slot_used(later)) return true;
+  }
+  return false;
+}
+
 // The dashes under the list and the grand total ending in column 77.
 void write_total(int16_t row, double total) {
   door_set_colour(12);
@@ -73,7 +80,9 @@ void view_cart() {
       door_newline();
       total += line_total;
     }
-    if (slot == 14 && slot_used(slot + 1)) {
+    // A second page after the fifteenth slot position when an item follows
+    // (empty slots count as positions).
+    if (slot == 14 && item_after(slot)) {
       door_set_colour(10);
       door_gotoxy(23, 1);
       door_press_enter();

@@ -1,5 +1,6 @@
 // Index handles: creating, opening and closing .NDX files, and their pages.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,11 @@ namespace {
 
 // A file this size is far beyond any catalog; it keeps page numbers in range.
 constexpr uint32_t kMaxPages = 1u << 22;
+// A missing page brings its neighbours along: one read instead of many.
+constexpr uint32_t kReadAheadPages = 64;
+// File timestamps advance in coarse steps; a file changed more recently than
+// this may change again without its timestamp moving.
+constexpr long kTimestampSlackNs = 100 * 1000000L;
 
 std::vector<std::unique_ptr<Index>> g_indexes;
 
@@ -27,6 +33,32 @@ int add_index(std::unique_ptr<Index> x) {
   }
   g_indexes.push_back(std::move(x));
   return static_cast<int>(g_indexes.size());
+}
+
+FileStamp stamp_of(int fd) {
+  FileStamp s;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return s;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.size = st.st_size;
+  s.modified = st.st_mtim;
+  s.changed = st.st_ctim;
+  return s;
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool same_stamp(const FileStamp& a, const FileStamp& b) {
+  return a.size >= 0 && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         same_time(a.modified, b.modified) && same_time(a.changed, b.changed);
+}
+
+bool settled(const FileStamp& s) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  long long age = (now.tv_sec - s.changed.tv_sec) * 1000000000LL + (now.tv_nsec - s.changed.tv_nsec);
+  return age > kTimestampSlackNs;
 }
 
 bool read_header(Index& x) {
@@ -51,63 +83,84 @@ IndexOperationLock::IndexOperationLock(Index& x, bool exclusive) : x_(x) {
     return;
   }
   held_ = taken_ = lock_waiting(x.fd, 0, kNdxPageSize, exclusive);
-  if (taken_) x.in_operation_lock = true;
+  if (taken_) {
+    x.in_operation_lock = true;
+    x.changing = exclusive;
+  }
 }
 
 IndexOperationLock::~IndexOperationLock() {
   if (!taken_) return;
   x_.in_operation_lock = false;
+  x_.changing = false;
   unlock_range(x_.fd, 0, kNdxPageSize);
+}
+
+// A node page is believable when its key count fits it.
+bool plausible(const Index& x, const unsigned char* bytes) {
+  uint32_t keys = ndx_get32(bytes);
+  bool leaf = ndx_get32(bytes + 4) == 0;
+  return keys <= static_cast<uint32_t>((kNdxPageSize - (leaf ? 4 : 8)) / x.header.entry_size);
 }
 
 NdxPage* load_page(Index& x, uint32_t number) {
   if (number == 0 || number >= x.header.total) return nullptr;
-  auto found = x.pages.find(number);
-  if (found != x.pages.end()) return found->second.get();
+  if (number < x.pages.size() && x.pages[number]) return x.pages[number].get();
+  if (number >= x.file_pages) return nullptr;
 
-  auto page = std::make_unique<NdxPage>();
-  bool ok;
+  // A change reads only the few pages on its path, and its cache rarely
+  // survives it, so it reads no more than it needs.
+  uint32_t ahead = x.changing ? 1 : kReadAheadPages;
+  uint32_t end = std::min({number + ahead, x.header.total, x.file_pages});
+  std::string run(static_cast<size_t>(end - number) * kNdxPageSize, '\0');
+  ssize_t got;
   if (x.mode == TableMode::Shared && !x.in_operation_lock) {
     // A page read half-way through another process's write would be torn.
     IndexOperationLock lock(x, false);
-    ok = lock.held() && read_exact(x.fd, page->bytes, kNdxPageSize, static_cast<off_t>(number) * kNdxPageSize);
+    got = lock.held() ? read_some(x.fd, run.data(), run.size(), static_cast<off_t>(number) * kNdxPageSize) : -1;
   } else {
-    ok = read_exact(x.fd, page->bytes, kNdxPageSize, static_cast<off_t>(number) * kNdxPageSize);
+    got = read_some(x.fd, run.data(), run.size(), static_cast<off_t>(number) * kNdxPageSize);
   }
-  if (!ok) return nullptr;
-  uint32_t keys = ndx_get32(page->bytes);
-  bool leaf = ndx_get32(page->bytes + 4) == 0;
-  uint32_t room = static_cast<uint32_t>((kNdxPageSize - (leaf ? 4 : 8)) / x.header.entry_size);
-  if (keys > room) return nullptr;
-  NdxPage* result = page.get();
-  x.pages.emplace(number, std::move(page));
-  return result;
+  if (got < kNdxPageSize) return nullptr;
+  end = number + static_cast<uint32_t>(got / kNdxPageSize);
+  if (x.pages.size() < end) x.pages.resize(end);
+  for (uint32_t n = number; n < end; ++n) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(run.data()) + static_cast<size_t>(n - number) * kNdxPageSize;
+    if (x.pages[n] || !plausible(x, bytes)) continue;  // never replace a page changed here
+    x.pages[n] = std::make_unique<NdxPage>();
+    std::memcpy(x.pages[n]->bytes, bytes, kNdxPageSize);
+  }
+  return x.pages[number].get();
 }
 
 NdxPage* new_page(Index& x, uint32_t* number) {
   if (x.header.total >= kMaxPages) return nullptr;
   *number = x.header.total++;
   x.header_dirty = true;
-  auto page = std::make_unique<NdxPage>();
+  if (x.pages.size() <= *number) x.pages.resize(*number + 1);
+  x.pages[*number] = std::make_unique<NdxPage>();
+  NdxPage* page = x.pages[*number].get();
   std::memset(page->bytes, 0, kNdxPageSize);
   page->dirty = true;
-  NdxPage* result = page.get();
-  x.pages[*number] = std::move(page);
-  return result;
+  return page;
 }
 
 bool begin_fresh(Index& x) {
   if (x.mode == TableMode::Bulk) return true;
+  FileStamp now = stamp_of(x.fd);
+  if (x.cache_trusted && same_stamp(now, x.stamp)) return true;
   x.pages.clear();
   x.positioned = false;
+  x.stamp = now;
+  x.cache_trusted = now.size >= 0 && settled(now);
+  x.file_pages = static_cast<uint32_t>(std::min<off_t>(now.size / kNdxPageSize, kMaxPages));
   return read_header(x);
 }
 
 bool write_changes(Index& x) {
   std::vector<uint32_t> dirty;
-  for (auto& [number, page] : x.pages)
-    if (page->dirty) dirty.push_back(number);
-  std::sort(dirty.begin(), dirty.end());
+  for (uint32_t n = 0; n < x.pages.size(); ++n)
+    if (x.pages[n] && x.pages[n]->dirty) dirty.push_back(n);
   // Runs of consecutive pages go out in one write each.
   std::string run;
   bool ok = true;
@@ -131,12 +184,14 @@ bool write_changes(Index& x) {
     x.header_dirty = false;
   }
   if (ok && x.mode == TableMode::Shared) ok = ::fdatasync(x.fd) == 0;
+  x.cache_trusted = false;  // our own write is as recent as any other
   return ok;
 }
 
 void drop_changes(Index& x) {
   if (x.mode == TableMode::Bulk) return;
   x.pages.clear();
+  x.cache_trusted = false;
   x.header_dirty = false;
   x.positioned = false;
   read_header(x);
@@ -175,6 +230,8 @@ int index_open(const char* name, TableMode mode) {
   auto x = std::make_unique<Index>();
   x->fd = fd;
   x->mode = mode;
+  struct stat st;
+  if (::fstat(fd, &st) == 0) x->file_pages = static_cast<uint32_t>(std::min<off_t>(st.st_size / kNdxPageSize, kMaxPages));
   if (!read_header(*x)) {
     ::close(fd);
     return -1;
@@ -188,7 +245,7 @@ int index_close(int handle) {
   bool ok = true;
   if (x->mode == TableMode::Bulk) {
     bool changed = x->header_dirty ||
-                   std::any_of(x->pages.begin(), x->pages.end(), [](auto& p) { return p.second->dirty; });
+                   std::any_of(x->pages.begin(), x->pages.end(), [](auto& p) { return p && p->dirty; });
     ok = write_changes(*x) && (!changed || ::fdatasync(x->fd) == 0);
   }
   ::close(x->fd);

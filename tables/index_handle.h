@@ -1,8 +1,10 @@
 // The state behind an index handle: header, page cache and walk position.
 #pragma once
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "tables/ndx_page.h"
@@ -18,13 +20,26 @@ struct PathStep {
   int slot;  // entry in a leaf; child (0..n) in an interior page
 };
 
+// What fstat says about the file: when it is unchanged, cached pages are too.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified = {};
+  timespec changed = {};
+};
+
 struct Index {
   int fd = -1;
   TableMode mode = TableMode::Shared;
   NdxHeader header;
   bool header_dirty = false;
   bool in_operation_lock = false;  // shared mode: a lock covers the whole operation
-  std::unordered_map<uint32_t, std::unique_ptr<NdxPage>> pages;
+  bool changing = false;           // shared mode: inside a change, pages are read one at a time
+  uint32_t file_pages = 0;         // pages the file held when last looked at
+  std::vector<std::unique_ptr<NdxPage>> pages;  // by page number; null: not cached
+  FileStamp stamp;                 // shared mode: the file the cache came from
+  bool cache_trusted = false;      // shared mode: the cache may outlive this operation
   std::vector<PathStep> path;  // root to leaf; valid when positioned
   bool positioned = false;
 };
@@ -38,8 +53,11 @@ NdxPage* load_page(Index& x, uint32_t page);
 // A new zeroed page at the end of the index; null when the index is full.
 NdxPage* new_page(Index& x, uint32_t* number);
 
-// Shared mode: forget cached pages and re-read the header, so the operation
-// sees what other processes wrote.  No-op in bulk mode.
+// Shared mode: makes sure the operation sees what other processes wrote.  The
+// cache is kept while the file is unchanged since it was read (and was not
+// written so recently that a change within the same timestamp could hide);
+// otherwise the pages are forgotten and the header is read again.  No-op in
+// bulk mode.
 bool begin_fresh(Index& x);
 
 // Writes changed pages and the header (and, in shared mode, flushes them).

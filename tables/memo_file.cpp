@@ -49,11 +49,19 @@ long append_shared(MemoFile& m, const std::string& bytes) {
   return block;
 }
 
-long append_bulk(MemoFile& m, const std::string& bytes) {
-  if (m.pending.empty()) m.pending_first = m.next_free;
+long append_bulk(MemoFile& m, const char* text, size_t length) {
+  if (m.pending.empty()) {
+    m.pending_first = m.next_free;
+    m.pending.reserve(kBulkFlushBytes + kMemoBlockSize);
+  }
+  size_t blocks = (length + 2 + kMemoBlockSize - 1) / kMemoBlockSize;
+  size_t at = m.pending.size();
+  m.pending.resize(at + blocks * kMemoBlockSize);  // zeros to the end of the last block
+  std::memcpy(m.pending.data() + at, text, length);
+  m.pending[at + length] = kMemoEnd;
+  m.pending[at + length + 1] = kMemoEnd;
   long block = m.next_free;
-  m.pending += bytes;
-  m.next_free += static_cast<uint32_t>(bytes.size() / kMemoBlockSize);
+  m.next_free += static_cast<uint32_t>(blocks);
   m.dirty = true;
   return block;
 }
@@ -101,13 +109,12 @@ int memo_write(int handle, void* block_slot, const char* text) {
   if (!t || !block_slot || !text || t->memo.fd < 0) return -1;
   size_t length = std::strcspn(text, "\x1a");
   if (length == 0) return 0;  // an empty memo is no memo
-  std::string bytes = memo_blocks(text, length);
   long block;
   if (t->mode == TableMode::Bulk) {
-    block = append_bulk(t->memo, bytes);
+    block = append_bulk(t->memo, text, length);
     if (t->memo.pending.size() >= kBulkFlushBytes && !flush_pending_memos(*t)) return -1;
   } else {
-    block = append_shared(t->memo, bytes);
+    block = append_shared(t->memo, memo_blocks(text, length));
   }
   if (block < 0 || block > INT32_MAX) return -1;
   int32_t value = static_cast<int32_t>(block);

@@ -85,6 +85,7 @@ long record_append(int handle) {
   const size_t length = t->layout.record_length;
 
   if (t->mode == TableMode::Bulk) {
+    if (t->pending.empty()) t->pending.reserve(kBulkFlushBytes + length);
     t->pending.append(length, ' ');
     ++t->count;
     t->header_dirty = true;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -238,10 +239,14 @@ TEST_F(IndexTest, AnotherHandleSeesNewKeys) {
   ASSERT_EQ(index_create("QMART", 15, 'C', 1, "UPPER(CATEGORY)"), 0);
   int reader = index_open("QMART");
   int writer = index_open("QMART");
+  ASSERT_EQ(index_add_key(writer, "CABLES", 2), 0);
+  usleep(200000);  // the file is old enough now for the reader to keep its pages
+  EXPECT_EQ(index_seek(reader, "CABLES"), 2);
   ASSERT_EQ(index_add_key(writer, "MODEMS", 4), 0);
   EXPECT_EQ(index_seek(reader, "MODEMS"), 4);
   ASSERT_EQ(index_add_key(writer, "DISKS", 9), 0);
-  EXPECT_EQ(index_top(reader, nullptr), 9);
+  EXPECT_EQ(index_top(reader, nullptr), 2);
+  EXPECT_EQ(index_seek(reader, "D"), 9);
   index_close(reader);
   index_close(writer);
 }

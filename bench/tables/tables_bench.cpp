@@ -1,0 +1,228 @@
+// Measures the table library on the store's largest catalog (32,767 records,
+// a key each, 10,000 memos) against the physical limit on the same machine:
+// writing the same bytes sequentially, and reading the files once.
+//
+//   tables_bench [directory]     (default: a new directory under /tmp)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tables/tables.h"
+
+namespace {
+
+constexpr int kRecords = 32767;
+constexpr int kMemos = 10000;
+constexpr int kSeeks = 1000;
+constexpr int kRounds = 5;
+
+const FieldDef kCatalog[16] = {
+    {"CATEGORY", 'C', 15, 0}, {"NOMENCLA", 'C', 35, 0}, {"COST", 'N', 15, 2},
+    {"LASTDATE", 'D', 8, 0},  {"MARKUP", 'N', 10, 3},   {"STOCKNO", 'C', 25, 0},
+    {"VENDER", 'C', 25, 0},   {"DBVERSION", 'C', 15, 0}, {"MANUFACTU", 'C', 15, 0},
+    {"VTAX", 'C', 1, 0},      {"GST", 'C', 1, 0},       {"WEIGHT", 'N', 10, 3},
+    {"GIFNAME", 'C', 12, 0},  {"QUANTITY", 'C', 6, 0},  {"TAXABLE", 'C', 1, 0},
+    {"DBTEXT", 'M', 10, 0}};
+
+#pragma pack(push, 1)
+struct CatalogRecord {
+  char category[16], nomencla[36];
+  double cost;
+  int32_t lastdate;
+  double markup;
+  char stockno[26], vender[26], dbversion[16], manufactu[16], vtax[2], gst[2];
+  double weight;
+  char gifname[13], quantity[7], taxable[2];
+  int32_t dbtext;
+};
+#pragma pack(pop)
+
+struct Item {
+  CatalogRecord record;
+  std::string memo;
+};
+
+double seconds_of(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double best_of(int rounds, const std::function<void()>& work) {
+  double best = 1e9;
+  for (int i = 0; i < rounds; ++i) best = std::min(best, seconds_of(work));
+  return best;
+}
+
+std::string read_file(const std::string& path) {
+  std::string bytes;
+  int fd = ::open(path.c_str(), O_RDONLY);
+  char chunk[1 << 20];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, n);
+  ::close(fd);
+  return bytes;
+}
+
+void write_file(const std::string& path, const std::string& bytes, bool sync) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 1 << 20));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (sync) ::fdatasync(fd);
+  ::close(fd);
+}
+
+std::vector<Item> make_items(std::vector<std::string>* categories) {
+  std::mt19937 random(1995);
+  for (int i = 0; i < 400; ++i) categories->push_back("CATEGORY " + std::to_string(i * 7919 % 1000));
+  std::vector<Item> items(kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    CatalogRecord& r = items[i].record;
+    std::memset(&r, 0, sizeof r);
+    snprintf(r.category, sizeof r.category, "%s", (*categories)[random() % categories->size()].c_str());
+    snprintf(r.nomencla, sizeof r.nomencla, "Item %d, a fine thing", i);
+    r.cost = static_cast<double>(random() % 10000000) / 100;
+    r.markup = 0.2;
+    snprintf(r.stockno, sizeof r.stockno, "SKU-%07d", i);
+    snprintf(r.vender, sizeof r.vender, "Ingram Micro");
+    snprintf(r.manufactu, sizeof r.manufactu, "Maker %d", i % 50);
+    std::strcpy(r.vtax, " ");
+    std::strcpy(r.gst, " ");
+    r.weight = static_cast<double>(random() % 100000) / 1000;
+    std::strcpy(r.quantity, "     U");
+    std::strcpy(r.taxable, "Y");
+  }
+  // Memos of 40 to 1,500 characters for 10,000 items spread over the catalog.
+  for (int m = 0; m < kMemos; ++m) {
+    Item& item = items[static_cast<size_t>(m) * kRecords / kMemos];
+    item.memo = std::string(item.record.nomencla, 35) + ". ";
+    size_t length = 40 + random() % 1460;
+    while (item.memo.size() < length) item.memo += "More words about this item. ";
+  }
+  return items;
+}
+
+// The converter's way: append, key, write; then the memo, read back, write
+// again.  Returns the seconds spent before the closing flush; the closes'
+// share (completing the files and flushing them to disk) goes to *closing.
+double build_catalog(const std::vector<Item>& items, double* closing) {
+  auto start = std::chrono::steady_clock::now();
+  table_create("QMART", 16, kCatalog);
+  index_create("QMART", 15, 'C', 1, "UPPER(CATEGORY)");
+  int t = table_open("QMART", TableMode::Bulk);
+  int x = index_open("QMART", TableMode::Bulk);
+  CatalogRecord r;
+  for (const Item& item : items) {
+    long n = record_append(t);
+    index_add_key(x, item.record.category, n);
+    record_write(t, n, &item.record);
+    if (!item.memo.empty()) {
+      record_read(t, n, &r);
+      memo_write(t, &r.dbtext, item.memo.c_str());
+      record_write(t, n, &r);
+    }
+  }
+  double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  *closing = seconds_of([&] {
+    table_close(t);
+    index_close(x);
+  });
+  return work;
+}
+
+void report(const char* what, double ours, double limit, const char* limit_name) {
+  std::printf("%-34s %9.2f ms   %-34s %8.2f ms   ratio %5.2f\n", what, ours * 1e3, limit_name, limit * 1e3,
+              ours / limit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = argc > 1 ? argv[1] : "";
+  if (dir.empty()) {
+    char pattern[] = "/tmp/qm-bench-XXXXXX";
+    dir = ::mkdtemp(pattern);
+  }
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+
+  std::vector<std::string> categories;
+  std::vector<Item> items = make_items(&categories);
+
+  // Building: the work, then completing the files and flushing them at close.
+  double build = 1e9, build_work = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    double closing;
+    double work = build_catalog(items, &closing);
+    build = std::min(build, work + closing);
+    build_work = std::min(build_work, work);
+  }
+  std::string dbf = read_file("QMART.DBF"), dbt = read_file("QMART.DBT"), ndx = read_file("QMART.NDX");
+  double write_synced = best_of(3, [&] {
+    write_file("RAW.DBF", dbf, true);
+    write_file("RAW.DBT", dbt, true);
+    write_file("RAW.NDX", ndx, true);
+  });
+  double write_cached = best_of(kRounds, [&] {
+    write_file("RAW.DBF", dbf, false);
+    write_file("RAW.DBT", dbt, false);
+    write_file("RAW.NDX", ndx, false);
+  });
+
+  double read_dbf = best_of(kRounds, [&] { read_file("QMART.DBF"); });
+  double read_ndx = best_of(kRounds, [&] { read_file("QMART.NDX"); });
+
+  long walked = 0;
+  double walk = best_of(kRounds, [&] {
+    int x = index_open("QMART");
+    char key[kIndexKeyBufferSize];
+    walked = 0;
+    for (long r = index_top(x, key); r > 0; r = index_next(x, key)) ++walked;
+    index_close(x);
+  });
+
+  std::mt19937 random(7);
+  std::vector<std::string> probes;
+  for (int i = 0; i < kSeeks; ++i)
+    probes.push_back(i % 4 ? categories[random() % categories.size()] : "CATEGORY " + std::to_string(random() % 1000));
+  long found = 0;
+  double seek = best_of(kRounds, [&] {
+    int x = index_open("QMART");
+    found = 0;
+    for (const std::string& p : probes) found += index_seek(x, p.c_str()) > 0;
+    index_close(x);
+  });
+
+  long scanned = 0;
+  double scan = best_of(kRounds, [&] {
+    int t = table_open("QMART");
+    CatalogRecord r;
+    scanned = 0;
+    long count = table_count(t);
+    for (long n = 1; n <= count; ++n) scanned += record_read(t, n, &r) == 0;
+    table_close(t);
+  });
+
+  std::printf("catalog: %d records, %d memos; QMART.DBF %zu bytes, QMART.DBT %zu, QMART.NDX %zu\n", kRecords,
+              kMemos, dbf.size(), dbt.size(), ndx.size());
+  std::printf("walked %ld entries, %ld of %d seeks found a key, scanned %ld records\n\n", walked, found, kSeeks,
+              scanned);
+  report("build, flushed to disk at close", build, write_synced, "write same bytes + fdatasync");
+  report("build, before the closing flush", build_work, write_cached, "write same bytes (page cache)");
+  report("index walk (top + next)", walk, read_ndx, "read QMART.NDX once");
+  report("1,000 index seeks", seek, read_ndx, "read QMART.NDX once");
+  report("full scan (record_read each)", scan, read_dbf, "read QMART.DBF once");
+  if (argc <= 1) std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -78,6 +78,7 @@ def write_sequentially(work, sizes):
     """The same number of bytes per file, written in order and flushed to disk
     once per file, as the converter's files are."""
     block = b"\x20" * 65536
+    before = os.times()
     start = time.perf_counter()
     for name, size in sizes.items():
         fd = os.open(os.path.join(work, "seq-" + name), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
@@ -86,7 +87,9 @@ def write_sequentially(work, sizes):
             left -= os.write(fd, block[:min(left, len(block))])
         os.fsync(fd)
         os.close(fd)
-    return time.perf_counter() - start
+    elapsed = time.perf_counter() - start
+    after = os.times()
+    return elapsed, (after.user - before.user) + (after.system - before.system)
 
 
 def main():
@@ -101,7 +104,8 @@ def main():
         for _ in range(runs):  # interleaved, so both meet the same disk weather
             results.append(convert_once(program, work))
             baselines.append(write_sequentially(work, sizes))
-        baseline = statistics.median(baselines)
+        baseline = statistics.median(b[0] for b in baselines)
+        baseline_cpu = statistics.median(b[1] for b in baselines)
         convert = statistics.median(r[0] for r in results)
         peak_kib = max(r[1] for r in results)
         cpu = statistics.median(r[2] for r in results)
@@ -110,7 +114,8 @@ def main():
         print(f"output bytes            {total} ({', '.join(f'{n} {s}' for n, s in sizes.items())})")
         print(f"2qmart, median of {runs}     {convert * 1000:.0f} ms "
               f"(processor {cpu * 1000:.0f} ms, user and system)")
-        print(f"sequential write        {baseline * 1000:.0f} ms")
+        print(f"sequential write        {baseline * 1000:.0f} ms "
+              f"(processor {baseline_cpu * 1000:.0f} ms)")
         print(f"ratio                   {convert / baseline:.2f} (goal: at most 3)")
         print(f"peak memory             {peak_kib / 1024:.1f} MiB (goal: under 16 MiB)")
         print(f"load average            {os.getloadavg()[0]:.2f} on {os.cpu_count()} processors")

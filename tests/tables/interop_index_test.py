@@ -31,6 +31,26 @@ def tree_depth(path):
     return depth
 
 
+def compare_walks(table, categories, when):
+    """Our walk, Perl XBase's index_dump and the sorted keys must agree."""
+    ours = []
+    for line in subprocess.run([TOOL, "index-walk", table], capture_output=True, check=True).stdout.decode().splitlines():
+        record, key = line.split("\t")
+        ours.append((key.rstrip(), int(record)))
+    theirs = []
+    dump = subprocess.run(["index_dump", table + ".NDX", "-"], capture_output=True, check=True).stdout.decode()
+    for line in dump.splitlines():
+        key, record = line.rsplit(None, 1)
+        theirs.append((key.rstrip(), int(record)))
+    expected = sorted((c.ljust(15), r) for r, c in enumerate(categories, 1))
+    expected = [(k.rstrip(), r) for k, r in expected]
+    check(len(theirs) == COUNT, "%s: index_dump lists %d entries" % (when, len(theirs)))
+    check(ours == expected, "%s: our walk is not in key then record order" % when)
+    check(theirs == ours, "%s: index_dump and our walk differ (first difference at %s)" % (
+        when, next((i for i, (a, b) in enumerate(zip(theirs, ours)) if a != b), min(len(theirs), len(ours)))))
+    return expected
+
+
 PERL_SEEK = r'''
 use XBase;
 my $t = XBase->new($ARGV[0]) or die XBase->errstr;
@@ -66,21 +86,7 @@ def main():
         depth = tree_depth(ndx)
         check(depth >= 3, "the tree has only %d levels" % depth)
 
-        ours = []
-        for line in subprocess.run([TOOL, "index-walk", table], capture_output=True, check=True).stdout.decode().splitlines():
-            record, key = line.split("\t")
-            ours.append((key.rstrip(), int(record)))
-        theirs = []
-        dump = subprocess.run(["index_dump", ndx, "-"], capture_output=True, check=True).stdout.decode()
-        for line in dump.splitlines():
-            key, record = line.rsplit(None, 1)
-            theirs.append((key.rstrip(), int(record)))
-        expected = sorted((c.ljust(15), r) for r, c in enumerate(categories, 1))
-        expected = [(k.rstrip(), r) for k, r in expected]
-        check(len(theirs) == COUNT, "index_dump lists %d entries" % len(theirs))
-        check(ours == expected, "our walk is not in key then record order")
-        check(theirs == ours, "index_dump and our walk differ (first difference at %s)" %
-              next((i for i, (a, b) in enumerate(zip(theirs, ours)) if a != b), min(len(theirs), len(ours))))
+        expected = compare_walks(table, categories, "after 5,000 random inserts")
 
         probes = sorted(set(names)) + ["", "B", "MODEM", "MODEMS ", "CAT0", "CAT0399", "PRINTERS2", "ZZZ", "Z", "0"]
         seek_input = "".join(p + "\n" for p in probes).encode()
@@ -97,6 +103,18 @@ def main():
                       "seek %r: find_eq fetched %r" % (probe, category))
             first = next(((k, r) for k, r in expected if k.ljust(15) >= probe.ljust(15)[:15]), None)
             check((first[1] if first else -1) == int(mine), "seek %r: ours %s, expected %s" % (probe, mine, first))
+
+        # Moving keys empties whole pages (categories drained to nothing) and
+        # collapses interior pages; Perl XBase must still read the same order.
+        moves = []
+        drained = set(names[8:20])
+        for r in range(1, COUNT + 1):
+            if categories[r - 1] in drained or r % 5 == 0:
+                new = rng.choice(names[:8] + ["NEW %d" % (r % 13)])
+                moves.append("%d\t%s\t%s\n" % (r, categories[r - 1], new))
+                categories[r - 1] = new
+        subprocess.run([TOOL, "index-replace", table], input="".join(moves).encode(), check=True)
+        compare_walks(table, categories, "after %d keys moved" % len(moves))
 
     for f in failures:
         print("FAIL:", f)

@@ -11,6 +11,7 @@
 //                                     stdin: "record<TAB>key" lines, added in order
 //   tables_tool index-walk NAME       "record<TAB>key" in index order
 //   tables_tool index-seek NAME       stdin: keys; prints the record index_seek finds
+//   tables_tool index-replace NAME    stdin: "record<TAB>old key<TAB>new key" lines
 //
 // Values escape tab, line feed, carriage return and backslash as \t \n \r \\.
 #include <cstdio>
@@ -190,6 +191,18 @@ int seek_index(const char* name) {
   return index_close(x) == 0 ? 0 : fail("index_close");
 }
 
+int replace_keys(const char* name) {
+  int x = index_open(name);
+  if (x < 0) return fail("index_open");
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::vector<std::string> p = split(line, '\t');
+    if (p.size() != 3) return fail("bad replace line");
+    if (index_replace_key(x, p[1].c_str(), p[2].c_str(), std::atol(p[0].c_str())) != 0) return fail("index_replace_key");
+  }
+  return index_close(x) == 0 ? 0 : fail("index_close");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,5 +213,6 @@ int main(int argc, char** argv) {
   if (command == "index-build" && argc >= 4) return build_index(argv[2], std::atoi(argv[3]), mode_of(argc, argv, 4));
   if (command == "index-walk") return walk_index(argv[2]);
   if (command == "index-seek") return seek_index(argv[2]);
+  if (command == "index-replace") return replace_keys(argv[2]);
   return fail("unknown command");
 }

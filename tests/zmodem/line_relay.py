@@ -14,6 +14,8 @@ forwards both directions:
   --corrupt-from N  flip bits of the sender's byte number N (counted from 0),
   --corrupt-every K and of every K-th byte after it,
   --corrupt-count C at most C times
+  --reply-corrupt-from, --reply-corrupt-every, --reply-corrupt-count
+                    the same for the receiver's bytes
   --crc16           clear the 32-bit CRC flag in the receiver's ZRINIT headers
   --hangup-after N  drop the line (close the pseudo-terminal, stop the
                     receiver) once N bytes went from the sender to the receiver
@@ -159,6 +161,9 @@ def main():
     ap.add_argument("--corrupt-from", type=int, default=-1)
     ap.add_argument("--corrupt-every", type=int, default=0)
     ap.add_argument("--corrupt-count", type=int, default=1)
+    ap.add_argument("--reply-corrupt-from", type=int, default=-1)
+    ap.add_argument("--reply-corrupt-every", type=int, default=0)
+    ap.add_argument("--reply-corrupt-count", type=int, default=1)
     ap.add_argument("--crc16", action="store_true")
     ap.add_argument("--hangup-after", type=int, default=-1)
     ap.add_argument("--dir", default=".")
@@ -191,23 +196,30 @@ def main():
     to_sender = Direction("to_sender", rfd, master, args.rate, latency)
     frames = FrameCounter()
     stats = {"hangup_time": None, "receiver_end": None}
-    corrupted = [0]
-    position = [0]
+    class Corrupter:
+        """Flips bits of byte number `start` of a direction and of every
+        `every`-th byte after it, `count` times at most."""
 
-    def corrupt(chunk):
-        if args.corrupt_from < 0:
-            return chunk
-        data = bytearray(chunk)
-        start = position[0]
-        for i in range(len(data)):
-            p = start + i
-            if corrupted[0] >= args.corrupt_count or p < args.corrupt_from:
-                continue
-            if (p - args.corrupt_from) % max(args.corrupt_every, 1) == 0:
-                data[i] ^= 0x5A
-                corrupted[0] += 1
-        position[0] += len(data)
-        return bytes(data)
+        def __init__(self, start, every, count):
+            self.start, self.every, self.count = start, max(every, 1), count
+            self.position = 0
+            self.done = 0
+
+        def __call__(self, chunk):
+            if self.start < 0:
+                return chunk
+            data = bytearray(chunk)
+            for i in range(len(data)):
+                p = self.position + i
+                if self.done < self.count and p >= self.start and (p - self.start) % self.every == 0:
+                    data[i] ^= 0x5A
+                    self.done += 1
+            self.position += len(data)
+            return bytes(data)
+
+    corrupt = Corrupter(args.corrupt_from, args.corrupt_every, args.corrupt_count)
+    corrupt_reply = Corrupter(args.reply_corrupt_from, args.reply_corrupt_every,
+                              args.reply_corrupt_count)
 
     def sender_side(chunk):
         chunk = corrupt(chunk)
@@ -215,7 +227,7 @@ def main():
         return chunk
 
     def receiver_side(chunk):
-        return without_crc32(chunk) if args.crc16 else chunk
+        return corrupt_reply(without_crc32(chunk) if args.crc16 else chunk)
 
     receiver_done_at = None
     line_up = True
@@ -283,7 +295,8 @@ def main():
         stats.update({
             "to_receiver": to_receiver.total,
             "to_sender": to_sender.total,
-            "corrupted": corrupted[0],
+            "corrupted": corrupt.done,
+            "corrupted_replies": corrupt_reply.done,
             "frames": dict(frames.counts),
         })
         with open(args.stats, "w") as f:

@@ -1,6 +1,7 @@
 """A noisy line and a dropped line: bytes corrupted on the way to rz are
 recovered by repositioning with smaller blocks, and the file still arrives
-intact; a lost carrier ends the transfer promptly with failure."""
+intact; a corrupted acknowledgement from rz is answered with ZNAK and the
+transfer goes on; a lost carrier ends the transfer promptly with failure."""
 
 import os
 import random
@@ -38,6 +39,16 @@ for mode in (["--slow"], []):
                  f"{label}: blocks never grew back: {sizes[-10:]}")
     if mode:
         checks.check("Trouble?" in t.err, f"{label}: the stream was not cut short")
+
+# rz's second ZACK arrives damaged (its replies are 21-byte hex headers: two
+# ZRINITs, the ZRPOS, then the ZACKs): the sender answers with a ZNAK, rz
+# repositions once its own time-out passes, and the file arrives whole.
+t = zh.run({"acks.zip": data[:20000]}, tool_args=["--verbose"],
+           relay_args=["--reply-corrupt-from", "90", "--reply-corrupt-count", "1"])
+checks.check(t.stats.get("corrupted_replies") == 1, "damaged ack: nothing corrupted")
+checks.check(t.rc == 0, f"damaged ack: sender result {t.rc}")
+checks.check(t.received.get("acks.zip") == data[:20000], "damaged ack: file differs")
+checks.check("Unspecified error!" in t.err, "damaged ack: the bad header was not noticed")
 
 # The line drops in the middle of the data: failure, and no long wait.
 big = bytes(rng.getrandbits(8) for _ in range(200000))

@@ -71,6 +71,7 @@ void sio_keyboard_open(int fd) {
   if (fd >= 0 && ::isatty(fd) && ::tcgetattr(fd, &saved_terminal) == 0) {
     termios raw = saved_terminal;
     raw.c_lflag &= ~(ICANON | ECHO);  // ISIG stays: Ctrl-C is Ctrl-Break
+    raw.c_iflag &= ~(ICRNL | INLCR | IGNCR);  // Enter is 13, as the PC keyboard gives it
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &raw) == 0) {
@@ -114,6 +115,8 @@ void sio_catch_break_signals() {
   sa.sa_handler = on_stop_signal;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  // A screen that went away must not end the program before the table is safe.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 void sio_set_break(bool on) { break_flag = on ? 1 : 0; }

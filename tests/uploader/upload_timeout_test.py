@@ -39,6 +39,51 @@ def silent_after_identification():
     store.cleanup()
 
 
+def wait_for(predicate, seconds=10):
+    deadline = time.monotonic() + seconds
+    while not predicate() and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
+def key_while_dialling():
+    """A key other than Escape ends that attempt's wait and goes to the modem."""
+    store = Store()
+    peer = ModemPeer(dial_results=["SILENT"])
+
+    def press_key(child):
+        wait_for(lambda: any(c.startswith("ATDT") for c in peer.commands))
+        child.send("x")
+
+    started = time.monotonic()
+    status, out = run_wiredrop(store, peer, attempts=1, interact=press_key, timeout=30)
+    check(status == 1, "key while dialling: exit 1, got %s" % status)
+    check("Unknown Error, Will Attempt 0 more times" in out, "key while dialling: unknown result\n" + out)
+    check(time.monotonic() - started < 20, "key while dialling: the 800-tick wait ended early")
+    check(peer.received.endswith(b"x"), "key while dialling: the key went to the modem")
+    store.cleanup()
+
+
+def terminated_during_login():
+    """SIGTERM ends the call in order: the failure path, the table kept."""
+    store = Store()
+    peer = ModemPeer(board=["TXT387", "SILENT"])
+
+    def terminate(child):
+        child.expect("PCBoard 15.2x")
+        time.sleep(0.5)
+        child.kill(15)
+
+    started = time.monotonic()
+    status, out = run_wiredrop(store, peer, interact=terminate, timeout=30)
+    check(status == 1, "SIGTERM: exit 1, got %s" % status)
+    check("Upload of Database UNSUCCESSFUL!!!" in out, "SIGTERM: failure path\n" + out)
+    check(time.monotonic() - started < 15, "SIGTERM: ends at once")
+    store.assert_failed_run("SIGTERM")
+    store.cleanup()
+
+
 never_identifies()
 silent_after_identification()
+key_while_dialling()
+terminated_during_login()
 finish()

@@ -1,6 +1,7 @@
-"""wiredrop against a board that never identifies itself and one that falls
-silent after it did: bounded waits, exit 1, the table kept.  Time runs five
-times faster under faketime, so the 180-tick waits pass in seconds."""
+"""wiredrop's waits and how they end: a board that never identifies itself,
+one that falls silent after it did (time runs five times faster under
+faketime, so the 180-tick waits pass in seconds), a key pressed while the
+modem dials, and SIGTERM in the middle of the login."""
 
 import time
 

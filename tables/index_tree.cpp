@@ -62,6 +62,29 @@ int lower_slot(const Index& x, NdxPage* p, const unsigned char* key) {
   return low;
 }
 
+// First slot in 0..n whose key is above `key`.
+int upper_slot(const Index& x, NdxPage* p, const unsigned char* key) {
+  int low = 0, high = key_count(p);
+  while (low < high) {
+    int mid = (low + high) / 2;
+    if (compare(x, key_of(x, p, mid), key) <= 0) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+// First slot in 0..n of a leaf whose (key, record) is not below (key, record).
+int entry_slot(const Index& x, NdxPage* p, const unsigned char* key, long record) {
+  int low = 0, high = key_count(p);
+  while (low < high) {
+    int mid = (low + high) / 2;
+    int order = compare(x, key_of(x, p, mid), key);
+    if (order < 0 || (order == 0 && record_of(x, p, mid) < record)) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
 // ---- Moving along the leaves --------------------------------------------
 
 bool descend_leftmost(Index& x, uint32_t page) {
@@ -206,19 +229,34 @@ bool find_insert_path(Index& x, const unsigned char* key, long record) {
     NdxPage* p = load_page(x, page);
     if (!p) return false;
     int n = key_count(p);
-    int slot = lower_slot(x, p, key);
     if (is_leaf(x, p)) {
-      while (slot < n && compare(x, key_of(x, p, slot), key) == 0 && record_of(x, p, slot) < record) ++slot;
+      int slot = entry_slot(x, p, key, record);
       if (slot < n && compare(x, key_of(x, p, slot), key) == 0 && record_of(x, p, slot) == record)
         return false;  // this record already has this key
       x.path.push_back({page, slot});
       return true;
     }
-    while (slot < n && compare(x, key_of(x, p, slot), key) == 0) {
-      long last = last_record_under(x, child(x, p, slot));
+    // Children slot .. equal_end - 1 end with `key`; the entry belongs in the
+    // first of them whose last record number is not below its own, found by
+    // halving (records usually arrive in order, so the last one is tried first).
+    int slot = lower_slot(x, p, key);
+    int equal_end = upper_slot(x, p, key);
+    if (equal_end > slot) {
+      long last = last_record_under(x, child(x, p, equal_end - 1));
       if (last < 0) return false;
-      if (last >= record) break;
-      ++slot;
+      if (last < record) {
+        slot = equal_end;
+      } else {
+        int low = slot, high = equal_end - 1;
+        while (low < high) {
+          int mid = (low + high) / 2;
+          long mid_last = last_record_under(x, child(x, p, mid));
+          if (mid_last < 0) return false;
+          if (mid_last < record) low = mid + 1;
+          else high = mid;
+        }
+        slot = low;
+      }
     }
     x.path.push_back({page, slot});
     page = child(x, p, slot);

@@ -107,7 +107,8 @@ long memo_read(int handle, long block, char* buffer, size_t buffer_size) {
 int memo_write(int handle, void* block_slot, const char* text) {
   Table* t = table_from_handle(handle);
   if (!t || !block_slot || !text || t->memo.fd < 0) return -1;
-  size_t length = std::strcspn(text, "\x1a");
+  size_t length = std::strlen(text);
+  if (const void* mark = std::memchr(text, kMemoEnd, length)) length = static_cast<const char*>(mark) - text;
   if (length == 0) return 0;  // an empty memo is no memo
   long block;
   if (t->mode == TableMode::Bulk) {

@@ -2,7 +2,8 @@
 // a key each, 10,000 memos) against the physical limit on the same machine:
 // writing the same bytes sequentially, and reading the files once.
 //
-//   tables_bench [directory]     (default: a new directory under /tmp)
+//   tables_bench [directory] [build-only]    (default: a new directory under /tmp;
+//                                            build-only: just the build, for profiling)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ namespace {
 constexpr int kRecords = 32767;
 constexpr int kMemos = 10000;
 constexpr int kSeeks = 1000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 const FieldDef kCatalog[16] = {
     {"CATEGORY", 'C', 15, 0}, {"NOMENCLA", 'C', 35, 0}, {"COST", 'N', 15, 2},
@@ -51,16 +52,33 @@ struct Item {
   std::string memo;
 };
 
-double seconds_of(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Elapsed time, and the processor time of this process (user and system),
+// which other work on a busy machine disturbs less.
+struct Timing {
+  double wall = 1e9;
+  double cpu = 1e9;
+  Timing operator+(const Timing& o) const { return {wall + o.wall, cpu + o.cpu}; }
+};
+
+double cpu_now() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-double best_of(int rounds, const std::function<void()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < rounds; ++i) best = std::min(best, seconds_of(work));
-  return best;
+Timing time_of(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  double cpu_start = cpu_now();
+  work();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu_now() - cpu_start};
+}
+
+Timing best(const Timing& a, const Timing& b) { return {std::min(a.wall, b.wall), std::min(a.cpu, b.cpu)}; }
+
+Timing best_of(int rounds, const std::function<void()>& work) {
+  Timing result;
+  for (int i = 0; i < rounds; ++i) result = best(result, time_of(work));
+  return result;
 }
 
 std::string read_file(const std::string& path) {
@@ -106,7 +124,7 @@ std::vector<Item> make_items(std::vector<std::string>* categories) {
   // Memos of 40 to 1,500 characters for 10,000 items spread over the catalog.
   for (int m = 0; m < kMemos; ++m) {
     Item& item = items[static_cast<size_t>(m) * kRecords / kMemos];
-    item.memo = std::string(item.record.nomencla, 35) + ". ";
+    item.memo = std::string(item.record.nomencla) + ". ";
     size_t length = 40 + random() % 1460;
     while (item.memo.size() < length) item.memo += "More words about this item. ";
   }
@@ -116,12 +134,13 @@ std::vector<Item> make_items(std::vector<std::string>* categories) {
 // The converter's way: append, key, write; then the memo, read back, write
 // again.  Returns the seconds spent before the closing flush; the closes'
 // share (completing the files and flushing them to disk) goes to *closing.
-double build_catalog(const std::vector<Item>& items, double* closing) {
-  auto start = std::chrono::steady_clock::now();
+Timing build_catalog(const std::vector<Item>& items, Timing* closing) {
+  int t = -1, x = -1;
+  Timing work = time_of([&] {
   table_create("QMART", 16, kCatalog);
   index_create("QMART", 15, 'C', 1, "UPPER(CATEGORY)");
-  int t = table_open("QMART", TableMode::Bulk);
-  int x = index_open("QMART", TableMode::Bulk);
+  t = table_open("QMART", TableMode::Bulk);
+  x = index_open("QMART", TableMode::Bulk);
   CatalogRecord r;
   for (const Item& item : items) {
     long n = record_append(t);
@@ -133,17 +152,18 @@ double build_catalog(const std::vector<Item>& items, double* closing) {
       record_write(t, n, &r);
     }
   }
-  double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  *closing = seconds_of([&] {
+  });
+  *closing = time_of([&] {
     table_close(t);
     index_close(x);
   });
   return work;
 }
 
-void report(const char* what, double ours, double limit, const char* limit_name) {
-  std::printf("%-34s %9.2f ms   %-34s %8.2f ms   ratio %5.2f\n", what, ours * 1e3, limit_name, limit * 1e3,
-              ours / limit);
+void report(const char* what, const Timing& ours, const Timing& limit, const char* limit_name) {
+  std::printf("%-32s %8.2f ms (cpu %7.2f)  %-30s %7.2f ms (cpu %6.2f)  ratio %5.2f (cpu %5.2f)\n", what,
+              ours.wall * 1e3, ours.cpu * 1e3, limit_name, limit.wall * 1e3, limit.cpu * 1e3, ours.wall / limit.wall,
+              ours.cpu / limit.cpu);
 }
 
 }  // namespace
@@ -159,32 +179,37 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> categories;
   std::vector<Item> items = make_items(&categories);
+  if (argc > 2 && std::string(argv[2]) == "build-only") {
+    Timing closing;
+    for (int i = 0; i < 20; ++i) build_catalog(items, &closing);
+    return 0;
+  }
 
   // Building: the work, then completing the files and flushing them at close.
-  double build = 1e9, build_work = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    double closing;
-    double work = build_catalog(items, &closing);
-    build = std::min(build, work + closing);
-    build_work = std::min(build_work, work);
+  Timing build, build_work;
+  for (int i = 0; i < 5; ++i) {
+    Timing closing;
+    Timing work = build_catalog(items, &closing);
+    build = best(build, work + closing);
+    build_work = best(build_work, work);
   }
   std::string dbf = read_file("QMART.DBF"), dbt = read_file("QMART.DBT"), ndx = read_file("QMART.NDX");
-  double write_synced = best_of(3, [&] {
+  Timing write_synced = best_of(5, [&] {
     write_file("RAW.DBF", dbf, true);
     write_file("RAW.DBT", dbt, true);
     write_file("RAW.NDX", ndx, true);
   });
-  double write_cached = best_of(kRounds, [&] {
+  Timing write_cached = best_of(kRounds, [&] {
     write_file("RAW.DBF", dbf, false);
     write_file("RAW.DBT", dbt, false);
     write_file("RAW.NDX", ndx, false);
   });
 
-  double read_dbf = best_of(kRounds, [&] { read_file("QMART.DBF"); });
-  double read_ndx = best_of(kRounds, [&] { read_file("QMART.NDX"); });
+  Timing read_dbf = best_of(kRounds, [&] { read_file("QMART.DBF"); });
+  Timing read_ndx = best_of(kRounds, [&] { read_file("QMART.NDX"); });
 
   long walked = 0;
-  double walk = best_of(kRounds, [&] {
+  Timing walk = best_of(kRounds, [&] {
     int x = index_open("QMART");
     char key[kIndexKeyBufferSize];
     walked = 0;
@@ -197,7 +222,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kSeeks; ++i)
     probes.push_back(i % 4 ? categories[random() % categories.size()] : "CATEGORY " + std::to_string(random() % 1000));
   long found = 0;
-  double seek = best_of(kRounds, [&] {
+  Timing seek = best_of(kRounds, [&] {
     int x = index_open("QMART");
     found = 0;
     for (const std::string& p : probes) found += index_seek(x, p.c_str()) > 0;
@@ -205,7 +230,7 @@ int main(int argc, char** argv) {
   });
 
   long scanned = 0;
-  double scan = best_of(kRounds, [&] {
+  Timing scan = best_of(kRounds, [&] {
     int t = table_open("QMART");
     CatalogRecord r;
     scanned = 0;

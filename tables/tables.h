@@ -18,7 +18,8 @@
 //                                   does not fit the width (or is not finite) makes
 //                                   record_write() fail and write nothing
 //   type D             int32_t      the day number: the Julian day number of the date
-//                                   (2451545 is 01/01/2000); 0 is the blank date (8 blanks)
+//                                   (2451545 is 01/01/2000); 0 is the blank date (8 blanks);
+//                                   a day outside the years 1-9999 makes record_write() fail
 //   type M             int32_t      the memo's block number in the .DBT; 0 = no memo
 //   type L             char         the stored character (T F Y N ? or blank); a NUL
 //                                   is written as a blank
@@ -27,15 +28,20 @@
 // record_field_offset() gives each field's place in the structure, so a caller
 // can also read tables whose layout it learns by name (table_field_index()).
 //
+// record_write() writes the fields only: a record's deletion mark stays as it is.
+//
 // Sharing.  A table opened with TableMode::Shared (the default) may be used by
-// several processes at once: every read sees what others wrote before it, every
-// write is on disk (written and flushed) when the call returns, and
-// record_append() is safe against concurrent appenders.  TableMode::Bulk is for
-// one process building a table alone (the catalog converter): appends, record
-// writes, memos and index pages are buffered in memory and the files are made
-// complete and consistent (record count, date, end mark, memo header, index
-// pages) by table_close()/index_close().  Another process sees a bulk writer's
-// new records only after the close.
+// several processes at once.  Every write is on disk (written and flushed) when
+// the call returns, and record_append() is safe against concurrent appenders.
+// Reads see what others wrote: table_count() re-reads the header, a record
+// read out of order (or again, or after record_lock()) comes from the file,
+// and a run of records read in order is served from one read-ahead.  An
+// index sees others' changes from its next index_seek()/index_top() on.
+// TableMode::Bulk is for one process building files alone (the catalog
+// converter): appends, record writes, memos and index pages are buffered in
+// memory, and table_close()/index_close() complete the files (record count,
+// date, end mark, memo header, index pages) and flush them to disk once.
+// Another process sees a bulk writer's work only after the close.
 //
 // Locks are open-file-description byte-range locks (platform/file_lock.h), so
 // they work between processes and between two handles of one process:

@@ -202,7 +202,9 @@ PhaseResult data_phase(ZmodemSession& s, OpenFile& file, uint8_t* buffer) {
     }
 
     for (;;) {
-      if (reply == ZRINIT) return kPhaseDone;
+      // Only a ZRINIT that answers the ZEOF confirms the file; one before it
+      // means the receiver has started over without the rest of the data.
+      if (reply == ZRINIT) return kPhaseError;
       if (reply == ZSKIP) return kPhaseSkipped;
       if (reply == ZACK) {
         progress.stalls = 0;

@@ -431,6 +431,11 @@ TEST_F(ZmodemSender, HostileReceiversEndInBoundedTime) {
          if (f.header || f.type != ZDATA) return false;
          return r.assign(10, 0x18), true;
        }},
+      {"ZRINIT in the middle of the data",
+       [](const Frame& f, std::vector<uint8_t>& r) {
+         if (f.header || f.type != ZDATA) return false;
+         return r = hex(ZRINIT, 0), true;
+       }},
       {"ZABORT to ZFILE",
        [](const Frame& f, std::vector<uint8_t>& r) {
          if (f.header || f.type != ZFILE) return false;

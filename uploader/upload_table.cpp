@@ -17,6 +17,9 @@ namespace {
 
 constexpr size_t kHeaderFixed = 32;
 constexpr char kEndOfFile = 0x1A;
+// Checks carry bank account numbers: tables and archives are the owner's alone,
+// as the store creates its tables.
+constexpr mode_t kPrivateMode = 0600;
 
 struct TableShape {
   size_t header_length = 0;
@@ -185,7 +188,7 @@ bool carry_records(const std::string& path, std::string_view source, std::string
     image += renumbered;
     image.push_back(kEndOfFile);
     std::string temp = path + ".carry" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateMode);
     if (fd < 0) {
       error = std::strerror(errno);
       return false;
@@ -243,7 +246,7 @@ bool archive_copy(const std::string& from, const std::string& to, std::string& e
     return false;
   }
   std::string temp = to + ".part" + std::to_string(::getpid());
-  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateMode);
   if (out < 0) {
     error = to + ": " + std::strerror(errno);
     return false;

@@ -1,5 +1,6 @@
 #include "uploader/zip_archive.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
@@ -39,6 +40,7 @@ bool zip_store_entry(const std::string& zip_path, const std::string& entry_name,
     zip_discard(archive);
     return false;
   }
+  ::chmod(zip_path.c_str(), 0600);  // it holds bank account numbers, as the table does
   return true;
 }
 

@@ -58,6 +58,10 @@ class UploaderFiles : public ::testing::Test {
   }
   std::string path(const std::string& name) { return dir_ + "/" + name; }
   std::string read(const std::string& name) { return read_binary_file(path(name)).value_or("<missing>"); }
+  static unsigned mode_of(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+  }
 
   std::string dir_, archive_;
 };
@@ -73,6 +77,7 @@ TEST_F(UploaderFiles, ZipReplacesTheTableAndKeepsOtherEntries) {
   EXPECT_EQ(bytes, table({"1"}));
   ASSERT_TRUE(zip_read_entry(zip, "OTHER.TXT", bytes));
   EXPECT_EQ(bytes, "keep me");
+  EXPECT_EQ(mode_of(zip), 0600u);  // bank data: the owner's alone
 }
 
 TEST_F(UploaderFiles, ZipOverADamagedLeftoverAndIntoNowhere) {
@@ -93,6 +98,7 @@ TEST_F(UploaderFiles, ArchiveCopyReplacesOrFailsCleanly) {
   std::string error;
   ASSERT_TRUE(archive_copy(path("A.ZIP"), archive_ + "A.ZIP", error)) << error;
   EXPECT_EQ(read_binary_file(archive_ + "A.ZIP").value_or(""), "new zip");
+  EXPECT_EQ(mode_of(archive_ + "A.ZIP"), 0600u);
 
   EXPECT_FALSE(archive_copy(path("A.ZIP"), path("missing/A.ZIP"), error));
   EXPECT_NE(error.find("missing"), std::string::npos);
@@ -119,6 +125,7 @@ TEST_F(UploaderFiles, AppendedChecksMoveToTheNextBatch) {
       << error;
   EXPECT_EQ(carried, path("A5212345.DBF"));
   EXPECT_EQ(read("A5212345.DBF"), table({"103", "104"}));  // numbered from 1 again
+  EXPECT_EQ(mode_of(path("A5212345.DBF")), 0600u);
   EXPECT_EQ(access(path("A5012345.DBF").c_str(), F_OK), -1);
 }
 

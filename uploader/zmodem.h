@@ -77,7 +77,7 @@ class ZmodemLine {
 
 // Sends every file matching `file_spec` (a DOS name, wildcards allowed) in
 // directory order.  `slow_link` is true at 19,200 bit/s and below: data then
-// streams without acknowledgements.  Returns 1 when the last file went over
+// streams without acknowledgements.  Returns 1 when every file went over
 // completely, else 0.
 int zmodem_send(ZmodemLine& line, std::string_view file_spec, bool slow_link);
 

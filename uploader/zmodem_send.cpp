@@ -463,11 +463,13 @@ int zmodem_send(ZmodemLine& line, std::string_view file_spec, bool slow_link) {
     line.status(text);
     return 0;
   }
-  int result = 0;
+  // Every file must go over: a failed early file is not hidden by a good
+  // last one.
+  int result = 1;
   for (size_t i = 0; i < files.size(); ++i) {
     line.status("Sending " + base_name(files[i]));
     line.wait_ticks(3);
-    result = zmodem_send_file(line, files[i], i + 1 == files.size(), slow_link);
+    if (zmodem_send_file(line, files[i], i + 1 == files.size(), slow_link) != 1) result = 0;
   }
   line.status("ZMODEM completed");
   // Whatever the receiver still says goes to the trace.

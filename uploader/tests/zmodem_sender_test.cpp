@@ -522,6 +522,28 @@ TEST_F(ZmodemSender, SkipCancelCarrierAndKeyboard) {
   }
 }
 
+TEST_F(ZmodemSender, SeveralFilesSucceedOnlyWhenAllGoOver) {
+  make_file("A1.DAT", pattern(1500));
+  make_file("a2.dat", pattern(2500));
+  make_file("b.txt", pattern(100));
+  for (bool skip_one : {false, true}) {
+    ZmodemScriptLine line;
+    FakeReceiver rx;
+    int offers = 0;
+    rx.answer = [&](const Frame& f, std::vector<uint8_t>& r) {
+      if (f.header || f.type != ZFILE) return false;
+      ++offers;
+      std::string name(f.data.begin(), f.data.begin() + 6);
+      if (!skip_one || name != "a1.dat") return false;
+      return r = hex(ZSKIP, 0), true;
+    };
+    rx.attach(line);
+    EXPECT_EQ(zmodem_send(line, dir_ + "/*.DAT", false), skip_one ? 0 : 1);
+    EXPECT_EQ(offers, 2);
+    EXPECT_EQ(count_headers(line, ZFIN), 1);
+  }
+}
+
 TEST_F(ZmodemSender, EmptyOrMissingFiles) {
   ZmodemScriptLine line;
   EXPECT_EQ(zmodem_send_file(line, make_file("e.dat", {}), false, false), 0);

@@ -1,10 +1,13 @@
 // The uploader's start: settings from QMART.CNF and CK.DAT, the checks table
 // and the names derived from it.
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -67,6 +70,18 @@ bool read_uploader_settings(const std::string& store_directory, CheckSettings& s
   return true;
 }
 
+// A checks table begins with the field MER_ID.  Other tables in the
+// directory (the catalog, when the checks live in the store's directory)
+// must never be sent and removed.
+static bool is_checks_table(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char first_field[11] = {};
+  bool read = ::pread(fd, first_field, sizeof first_field, 32) == static_cast<ssize_t>(sizeof first_field);
+  ::close(fd);
+  return read && std::memcmp(first_field, "MER_ID", 7) == 0;
+}
+
 std::string find_checks_table(const std::string& qvd_directory) {
   std::string dir = dos_path(qvd_directory);
   if (dir.empty()) dir = ".";
@@ -76,7 +91,8 @@ std::string find_checks_table(const std::string& qvd_directory) {
       std::string name = entry->d_name;
       if (!ends_with_dbf(name)) continue;
       struct stat st;
-      if (::lstat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+      std::string path = dir + "/" + name;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && is_checks_table(path)) names.push_back(name);
     }
     ::closedir(d);
   }

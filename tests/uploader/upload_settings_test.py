@@ -33,6 +33,18 @@ def another_uploader(store):
     fcntl.flock(store.claim, fcntl.LOCK_EX)
 
 
+def catalog_beside(store):
+    """A table that is not a checks table (the catalog) sorts first."""
+    with open(os.path.join(store.qvd, "AAAAAAAA.DBF"), "wb") as f:
+        f.write(b"\x03\x7e\x01\x01" + bytes(28) + b"ITEMNO".ljust(11, b"\0") + b"C" + bytes(20) + b"\r\x1a")
+    store.catalog = open(os.path.join(store.qvd, "AAAAAAAA.DBF"), "rb").read()
+
+
+def only_catalog(store):
+    catalog_beside(store)
+    os.unlink(store.table_path)
+
+
 def empty_qvd(store):
     os.unlink(store.table_path)
 
@@ -56,6 +68,8 @@ CASES = [
     ("port not a number", {"port_number": "x"}, None, None, 1, ["No such port."], None),
     ("IRQ 9", {"irq_number": "9"}, None, None, 1, ["No such IRQ"], None),
     ("no attempts", {}, None, ["0"], 1, ["Dialing QVD BBS"], None),
+    ("a catalog beside the table", {}, catalog_beside, ["0"], 1, ["Dialing QVD BBS"], None),
+    ("only a catalog", {}, only_catalog, None, 0, ["No Database found in QVD directory!!!"], None),
     ("another wiredrop running", {}, another_uploader, None, 1, ["WIREDROP is already running for this store!"],
      None),
 ]
@@ -75,7 +89,11 @@ def run_case(label, fields, change, tail, status_wanted, texts, speedup):
     check(b"ATDT" not in peer.received, "%s: no dialling" % label)
     if store.table_bytes is not None and os.path.exists(store.qvd):
         kept = os.path.exists(store.table_path) and open(store.table_path, "rb").read() == store.table_bytes
-        check(kept or change is empty_qvd, "%s: table untouched" % label)
+        check(kept or change in (empty_qvd, only_catalog), "%s: table untouched" % label)
+    if hasattr(store, "catalog"):
+        check(open(os.path.join(store.qvd, "AAAAAAAA.DBF"), "rb").read() == store.catalog,
+              "%s: the other table is left alone" % label)
+        check(not os.path.exists(os.path.join(store.qvd, "AAAAAAAA.ZIP")), "%s: and not packed" % label)
     store.cleanup()
 
 

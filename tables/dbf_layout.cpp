@@ -124,14 +124,78 @@ int32_t parse_block(const unsigned char* p, int length) {
   return static_cast<int32_t>(value);
 }
 
+const uint64_t kPowersOfTenInt[] = {1ULL,
+                                     10ULL,
+                                     100ULL,
+                                     1000ULL,
+                                     10000ULL,
+                                     100000ULL,
+                                     1000000ULL,
+                                     10000000ULL,
+                                     100000000ULL,
+                                     1000000000ULL,
+                                     10000000000ULL,
+                                     100000000000ULL,
+                                     1000000000000ULL,
+                                     10000000000000ULL,
+                                     100000000000000ULL,
+                                     1000000000000000ULL};
+
+// v x 10^decimals rounded to an integer exactly as printf rounds: on the exact
+// binary value, halves to even.  False when the shortcut does not apply
+// (large values, many decimals), and the general formatter must do it.
+bool scaled_exactly(double v, int decimals, uint64_t* out) {
+  if (decimals > 15) return false;
+  int exponent;
+  double fraction = std::frexp(std::fabs(v), &exponent);  // v = fraction x 2^exponent
+  if (fraction == 0) {
+    *out = 0;
+    return true;
+  }
+  // v = mantissa x 2^shift with a 53-bit integer mantissa.
+  auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  int shift = exponent - 53;
+  if (shift >= 0) return false;  // 2^52 and above: leave to the general formatter
+  unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * kPowersOfTenInt[decimals];
+  int right = -shift;
+  if (right >= 120) {  // far below one unit of the last decimal
+    *out = 0;
+    return true;
+  }
+  unsigned __int128 quotient = product >> right;
+  unsigned __int128 remainder = product - (quotient << right);
+  unsigned __int128 half = static_cast<unsigned __int128>(1) << (right - 1);
+  if (remainder > half || (remainder == half && (quotient & 1))) ++quotient;
+  if (quotient >= static_cast<unsigned __int128>(10000000000000000000ULL)) return false;
+  *out = static_cast<uint64_t>(quotient);
+  return true;
+}
+
 // Right-aligned in `length` characters with the field's decimals, as
 // "%*.*lf" writes it.  False when the number does not fit.
 bool format_number(double v, int length, int decimals, unsigned char* out) {
   if (!std::isfinite(v)) return false;
   char text[352];  // the longest fixed form of a double with up to 15 decimals
-  auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) return false;
-  int n = static_cast<int>(result.ptr - text);
+  int n;
+  uint64_t scaled;
+  if (scaled_exactly(v, decimals, &scaled)) {
+    // Digits from the right: the decimals, the point, then the whole part.
+    char* end = text + sizeof text;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i, scaled /= 10) *--p = static_cast<char>('0' + scaled % 10);
+    if (decimals > 0) *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + scaled % 10);
+      scaled /= 10;
+    } while (scaled > 0);
+    if (std::signbit(v)) *--p = '-';  // printf keeps the sign of -0.0 and of tiny negatives
+    n = static_cast<int>(end - p);
+    std::memmove(text, p, n);
+  } else {
+    auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) return false;
+    n = static_cast<int>(result.ptr - text);
+  }
   if (n > length) return false;
   std::memset(out, ' ', length - n);
   std::memcpy(out + (length - n), text, n);
@@ -283,8 +347,13 @@ void decode_record(const DbfLayout& layout, const unsigned char* record, void* s
 
 bool encode_record(const DbfLayout& layout, const void* structure, unsigned char* record) {
   // Built aside first, so that a value that does not fit leaves the record as it was.
-  unsigned char staged[65536];  // record lengths are 16-bit
-  if (layout.record_length > static_cast<int>(sizeof staged)) return false;
+  unsigned char on_stack[4096];
+  std::string on_heap;
+  unsigned char* staged = on_stack;
+  if (layout.record_length > static_cast<int>(sizeof on_stack)) {
+    on_heap.resize(layout.record_length);
+    staged = reinterpret_cast<unsigned char*>(on_heap.data());
+  }
   const auto* in = static_cast<const unsigned char*>(structure);
   for (const DbfField& f : layout.fields) {
     const unsigned char* from = in + f.struct_offset;

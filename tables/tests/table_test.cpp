@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -128,6 +131,38 @@ TEST_F(TableTest, NumbersAreWrittenWithWidthAndDecimalsOrRefused) {
     ASSERT_EQ(table_close(t), 0);
     std::string stored = file_bytes("NUM.DBF").substr(32 + 32 + 1 + 1, c.width);
     EXPECT_EQ(stored, c.stored ? c.stored : std::string(c.width, ' ')) << c.value;
+  }
+}
+
+// Numbers are formatted without printf; every digit must still be printf's.
+TEST_F(TableTest, NumbersMatchPrintfDigitForDigit) {
+  std::mt19937_64 random(42);
+  std::vector<double> values = {0.005, 0.015, 0.025, 1.005, 2.5, 3.5, -2.5, 0.125, 1e-300, -1e-300, -0.0,
+                                0.49999999999999994, 999999.995, 4503599627370495.5, 9007199254740993.0,
+                                1e15, 123456789.125, -0.0049, 5e-16, 0.1 + 0.2};
+  for (int i = 0; i < 3000; ++i) {
+    double magnitude = std::pow(10.0, static_cast<int>(random() % 24) - 8);
+    double v = std::ldexp(static_cast<double>(random() >> 11), -53) * magnitude;
+    if (i % 3 == 0) v = std::round(v * 1000) / 1000 + (i % 2 ? 0.0005 : -0.0005);  // near halfway
+    values.push_back(random() % 2 ? -v : v);
+  }
+  for (int decimals : {0, 1, 2, 3, 5, 10, 15}) {
+    FieldDef f[] = {{"AMOUNT", 'N', 19, static_cast<unsigned char>(decimals)}};
+    ASSERT_EQ(table_create("NUM", 1, f), 0);
+    int t = table_open("NUM", TableMode::Bulk);
+    std::vector<std::string> expected;
+    for (double v : values) {
+      char text[400];
+      int n = snprintf(text, sizeof text, "%*.*f", 19, decimals, v);
+      long r = record_append(t);
+      ASSERT_EQ(record_write(t, r, &v), n <= 19 ? 0 : -1) << v << " with " << decimals;
+      expected.push_back(n <= 19 ? text : std::string(19, ' '));
+    }
+    ASSERT_EQ(table_close(t), 0);
+    std::string dbf = file_bytes("NUM.DBF");
+    for (size_t i = 0; i < values.size(); ++i) {
+      ASSERT_EQ(dbf.substr(32 + 32 + 1 + i * 20 + 1, 19), expected[i]) << values[i] << " with " << decimals;
+    }
   }
 }
 

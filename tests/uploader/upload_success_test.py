@@ -2,6 +2,7 @@
 peer and lrzsz's rz, with a noisy line, and the files it leaves."""
 
 import os
+import subprocess
 
 from harness import ModemPeer, Store, check, finish, run_wiredrop
 
@@ -39,6 +40,8 @@ def successful_run(debug, echo=False):
     check(os.path.exists(got) and open(got, "rb").read() == open(archived, "rb").read(),
           label + ": the board received the archived ZIP")
     check(store.zip_table(archived) == store.table_bytes, label + ": ZIP holds the table byte for byte")
+    tested = subprocess.run(["unzip", "-tq", archived], capture_output=True, text=True)
+    check(tested.returncode == 0, label + ": unzip finds the archive sound: " + tested.stdout + tested.stderr)
     check(store.files(store.qvd) == [], label + ": QVD directory empty, got %r" % store.files(store.qvd))
     if not debug:
         for text in ["Dialing QVD BBS  <Press ESC to cancel>", "Connecting", " - PCBoard 15.2x (Terse Mode ON)",

@@ -1,6 +1,7 @@
 // Sending files: the offer, the data phase with its resynchronisations, the
 // end of file and the closing of the session.
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -57,6 +58,7 @@ ssize_t read_block(int fd, uint8_t* buffer, size_t count) {
   size_t got = 0;
   while (got < count) {
     ssize_t n = read(fd, buffer + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -276,7 +278,7 @@ uint32_t file_crc(int fd, uint8_t* buffer) {
   uint32_t reg = 0xFFFFFFFFu;
   lseek(fd, 0, SEEK_SET);
   for (;;) {
-    ssize_t n = read(fd, buffer, kBufferSize);
+    ssize_t n = read_block(fd, buffer, kBufferSize);
     if (n <= 0) break;
     reg = crc32_register(buffer, static_cast<size_t>(n), reg);
   }
@@ -388,7 +390,8 @@ int zmodem_send_file(ZmodemLine& line, std::string_view path, bool last, bool sl
   }
 
   std::vector<uint8_t> file_info(kBufferSize);
-  build_file_info(file_info.data(), name, size, static_cast<long>(st.st_mtime));
+  long mtime = st.st_mtime > 0 ? static_cast<long>(st.st_mtime) : 0;
+  build_file_info(file_info.data(), name, size, mtime);
 
   zm_put_raw(s.encoder, 'r');
   zm_put_raw(s.encoder, 'z');

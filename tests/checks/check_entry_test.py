@@ -4,9 +4,8 @@ places, refusals with their explanations, "@" to abort, and bank details."""
 import os
 
 from qmart_harness import check, run_tests, Store
-from checks_fixture import (CHECK_PROMPT, REVIEW, bank_details, check_store, company_check, fill_cart,
-                            finish_order, personal_check, reply, start, to_check)
-from store_fixture import settle
+from checks_fixture import (REVIEW, bank_details, check_store, company_check, fill_cart, finish_order,
+                            personal_check, reply, start, to_check)
 
 
 def at(s, row, col, text):
@@ -56,6 +55,10 @@ def test_personal_check_picture():
         finish_order(s)
         s.send("8\r")
         check(s.wait_exit() == 0, "leaves")
+        # The customer record takes the name, address and phone from the check.
+        customers = store.read("QMART.USE")
+        for text in (b"Mary Ann Jones", b"12 Main Street", b"New York", b"NY", b"10001", b"2125551234"):
+            check(text in customers, f"QMART.USE holds {text!r}")
 
 
 def test_refusals_and_long_answers():

@@ -14,7 +14,9 @@ UPLOAD = ["TXT396", "TXT238", "UPLOAD"]
 def successful_run(debug, echo=False):
     label = "success%s%s" % (" (debug)" if debug else "", " (echoing line)" if echo else "")
     store = Store(modem_init="M1L0", relative=debug)
-    peer = ModemPeer(board=LOGIN + CONFERENCE + UPLOAD, garbage=not echo, echo=echo, receive_dir=store.received)
+    ident = "PCB145" if echo else "PCB152"
+    peer = ModemPeer(board=LOGIN + CONFERENCE + UPLOAD, garbage=not echo, echo=echo, ident=ident,
+                     receive_dir=store.received)
     args = ["store", "1", "1"] if debug else None
     status, out = run_wiredrop(store, peer, debug=debug, args=args)
     check(status == 0, label + ": exit 0, got %s\n%s" % (status, out))
@@ -44,7 +46,8 @@ def successful_run(debug, echo=False):
     check(tested.returncode == 0, label + ": unzip finds the archive sound: " + tested.stdout + tested.stderr)
     check(store.files(store.qvd) == [], label + ": QVD directory empty, got %r" % store.files(store.qvd))
     if not debug:
-        for text in ["Dialing QVD BBS  <Press ESC to cancel>", "Connecting", " - PCBoard 15.2x (Terse Mode ON)",
+        board = " - PCBoard 14.5 (Terse Mode ON)" if echo else " - PCBoard 15.2x (Terse Mode ON)"
+        for text in ["Dialing QVD BBS  <Press ESC to cancel>", "Connecting", board,
                      "Performing Login Procedure", "Moving to upload area 7 [Successful]",
                      "Attempting to upload " + store.zip_name, "  - Uploading File Description",
                      "  - Uploading Database [Zmodem]", "  - Upload of Database Successful",

@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
   clear_screen();
 
   if (argc < 3) usage();
-  run.debug = argc > 3 && std::atoi(argv[3]) != 0;
-  run.attempts = std::atoi(argv[2]);
+  run.debug = argc > 3 && decimal_value(argv[3]) != 0;
+  run.attempts = decimal_value(argv[2]);
   run.store_directory = argv[1];
   if (run.store_directory.empty() || (run.store_directory.back() != '\\' && run.store_directory.back() != '/'))
     run.store_directory += "\\";
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   script_set_debug(run.debug);
   if (run.debug) open_debug_windows();
 
-  run.port = std::atoi(run.settings.port_number.c_str()) - 1;
+  run.port = decimal_value(run.settings.port_number) - 1;
   run.speed_code = speed_code_of(run.settings.line_speed);
   if (run.speed_code < 0) {
     std::printf("Cannot recognize baud rate = %s\n", run.settings.line_speed.c_str());

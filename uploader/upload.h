@@ -45,6 +45,9 @@ bool read_uploader_settings(const std::string& store_directory, CheckSettings& s
 std::string find_checks_table(const std::string& qvd_directory);
 // Fills the derived names from database_name and the settings.
 void derive_names(UploadRun& run);
+// A decimal number as DOS atoi() read it (leading blanks, a sign, digits;
+// 0 when there are none), held to the range of int.
+int decimal_value(const std::string& text);
 // The speed code of a line speed text, or -1.
 int speed_code_of(const std::string& text);
 

@@ -23,7 +23,7 @@ void check_step(UploadRun& run, int result) {
 
 void prepare_port(UploadRun& run) {
   const int port = run.port;
-  check_step(run, SioSetIrqLine(port, std::atoi(run.settings.irq_number.c_str())));
+  check_step(run, SioSetIrqLine(port, decimal_value(run.settings.irq_number)));
   check_step(run, SioSetRxQueue(port, kRxQueueCode));
   check_step(run, SioSetTxQueue(port, kTxQueueCode));
   check_step(run, SioSetLine(port, 0, 0, 3));

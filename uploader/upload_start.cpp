@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -111,6 +113,11 @@ void derive_names(UploadRun& run) {
   run.zip_path = absolute(run.start_directory, dos_path_in(run.qvd_directory, run.zip_name));
   run.archive_path = absolute(run.start_directory, dos_path_in(run.settings.archive_directory, run.zip_name));
   run.login_line = run.settings.login_name + " " + run.settings.merchant_id + "!";
+}
+
+int decimal_value(const std::string& text) {
+  long long value = std::strtoll(text.c_str(), nullptr, 10);  // saturates instead of overflowing
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 int speed_code_of(const std::string& text) {

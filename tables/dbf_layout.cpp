@@ -208,6 +208,26 @@ void format_block(int32_t block, unsigned char* out) {
   for (int i = 9; block > 0 && i >= 0; --i, block /= 10) out[i] = static_cast<unsigned char>('0' + block % 10);
 }
 
+// Copies a short field with fixed-size moves the compiler keeps inline (two
+// overlapping ones cover any length in between); the catalog's text fields
+// are 1 to 35 characters, and a library call for each costs more than the copy.
+inline void copy_text(unsigned char* to, const unsigned char* from, int n) {
+  if (n >= 16 && n <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8 && n < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n < 4) {
+    for (int i = 0; i < n; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
 }  // namespace
 
 bool parse_dbf_header(const unsigned char* bytes, size_t size, DbfLayout* layout) {
@@ -339,7 +359,7 @@ void decode_record(const DbfLayout& layout, const unsigned char* record, void* s
       }
       case 'L': *to = *in; break;
       default:
-        std::memcpy(to, in, f.length);
+        copy_text(to, in, f.length);
         to[f.length] = '\0';
     }
   }

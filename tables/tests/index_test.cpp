@@ -117,6 +117,24 @@ TEST_F(IndexTest, RandomInsertsWalkInKeyThenRecordOrder) {
   }
 }
 
+// The converter's append mode: a finished index opened again in bulk mode
+// takes more keys among the ones it holds.
+TEST_F(IndexTest, BulkAppendToAnExistingIndex) {
+  std::vector<Entry> entries = random_entries(4000, 60, 9, 15);
+  ASSERT_EQ(index_create("QMART", 15, 'C', 1, "UPPER(CATEGORY)"), 0);
+  for (size_t part = 0; part < 2; ++part) {
+    int x = index_open("QMART", TableMode::Bulk);
+    for (size_t i = part * 2000; i < (part + 1) * 2000; ++i)
+      ASSERT_EQ(index_add_key(x, entries[i].first.c_str(), entries[i].second), 0);
+    ASSERT_EQ(index_close(x), 0);
+  }
+  std::sort(entries.begin(), entries.end());
+  int x = index_open("QMART");
+  EXPECT_EQ(walk_forward(x), entries);
+  index_close(x);
+  EXPECT_EQ(file_bytes("QMART.NDX").size() % 512, 0u);
+}
+
 TEST_F(IndexTest, SeekFindsTheFirstEntryAtOrAfterTheKey) {
   std::vector<Entry> entries = random_entries(2000, 30, 7, 15);
   ASSERT_EQ(index_create("QMART", 15, 'C', 1, "UPPER(CATEGORY)"), 0);

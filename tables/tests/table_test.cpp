@@ -325,8 +325,19 @@ TEST_F(TableTest, BulkWritesAreCompleteAtClose) {
   std::string dbt = file_bytes("QMART.DBT");
   EXPECT_EQ(static_cast<size_t>(le32(dbt, 0)) * 512, dbt.size());
 
+  // Appending to the finished table in bulk mode again continues its records.
+  t = table_open("QMART", TableMode::Bulk);
+  ASSERT_EQ(record_append(t), n + 1);
+  CatalogRecord extra = sample(n + 1);
+  ASSERT_EQ(memo_write(t, &extra.dbtext, "one more"), 0);
+  ASSERT_EQ(record_write(t, n + 1, &extra), 0);
+  ASSERT_EQ(table_close(t), 0);
+  EXPECT_EQ(le32(file_bytes("QMART.DBF"), 4), static_cast<uint32_t>(n + 1));
+
   t = table_open("QMART");
-  ASSERT_EQ(table_count(t), n);
+  ASSERT_EQ(table_count(t), n + 1);
+  ASSERT_EQ(record_read(t, n + 1, &back), 0);
+  EXPECT_EQ(memo_read(t, +back.dbtext, memo, sizeof memo), 8);
   for (int i = 1; i <= n; ++i) {
     ASSERT_EQ(record_read(t, i, &back), 0);
     ASSERT_EQ(std::string(back.stockno, 9), "SKU-" + std::string(5 - std::to_string(i).size(), '0') + std::to_string(i));
@@ -362,10 +373,11 @@ TEST_F(TableTest, AnotherHandleSeesAppendsAndWrites) {
 
 TEST_F(TableTest, ConcurrentAppendersGetDistinctRecords) {
   FieldDef f[] = {{"WHO", 'N', 3, 0}, {"SEQ", 'N', 5, 0}};
-  ASSERT_EQ(table_create("CHECKS", 2, f), 0);
   const int processes = 4, each = 50;
   for (int p = 0; p < processes; ++p) {
     if (fork() == 0) {
+      // Every node creates the table when it finds none, as the store does.
+      if (table_create_if_missing("CHECKS", 2, f) != 0) _exit(1);
       int t = table_open("CHECKS");
       for (int i = 0; i < each; ++i) {
         long r = record_append(t);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 template <size_t Capacity>
 class ByteRing {
@@ -20,11 +21,23 @@ class ByteRing {
     ++count_;
     return true;
   }
+  // Appends as many of the bytes as there is room for; returns how many.
+  size_t push_some(const uint8_t* bytes, size_t n) {
+    if (n > room()) n = room();
+    for (size_t done = 0; done < n;) {
+      size_t at = (head_ + count_) % Capacity;
+      size_t run = Capacity - at < n - done ? Capacity - at : n - done;
+      std::memcpy(data_ + at, bytes + done, run);
+      count_ += run;
+      done += run;
+    }
+    return n;
+  }
   // Takes the oldest byte; the ring must not be empty.
   uint8_t pop() {
     uint8_t b = data_[head_];
     head_ = (head_ + 1) % Capacity;
-    --count_;
+    if (--count_ == 0) head_ = 0;
     return b;
   }
   // The oldest bytes that lie in one piece, for a single write().
@@ -37,6 +50,7 @@ class ByteRing {
     if (n > count_) n = count_;
     head_ = (head_ + n) % Capacity;
     count_ -= n;
+    if (count_ == 0) head_ = 0;  // an empty ring fills in one piece again
   }
   void clear() { head_ = count_ = 0; }
 

@@ -36,12 +36,13 @@ void on_signal(int sig) {
   errno = saved;
 }
 
-void handle_signals() {
-  if (wake_pipe[0] >= 0) {
-    char buf[64];
-    while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
-    }
+void drain_wake_pipe() {
+  char buf[64];
+  while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
   }
+}
+
+void handle_signals() {
   if (got_hangup) {
     got_hangup = 0;
     door_port.line.hung_up = true;
@@ -86,7 +87,9 @@ void door_signals_remove() {
 void door_service(int max_wait_ms) {
   handle_signals();
   watch_run_due_ticks();
-  port_pump_transmit();
+  // Output that went out is progress: the caller's loop looks again before
+  // anything sleeps.
+  if (port_pump_transmit() > 0) max_wait_ms = 0;
   local_console_flush();
 
   pollfd fds[4];
@@ -104,7 +107,11 @@ void door_service(int max_wait_ms) {
     keyboard = n;
     fds[n++] = {local_console_fd(), POLLIN, 0};
   }
-  if (wake_pipe[0] >= 0) fds[n++] = {wake_pipe[0], POLLIN, 0};
+  int wake = -1;
+  if (wake_pipe[0] >= 0) {
+    wake = n;
+    fds[n++] = {wake_pipe[0], POLLIN, 0};
+  }
 
   int timeout = max_wait_ms;
   int due = watch_ms_until_due();
@@ -119,6 +126,7 @@ void door_service(int max_wait_ms) {
     if (line_out >= 0 && fds[line_out].revents) port_pump_transmit();
     if (line_out >= 0 && (fds[line_out].revents & (POLLHUP | POLLERR))) door_port.line.hung_up = true;
     if (keyboard >= 0 && fds[keyboard].revents) local_console_read();
+    if (wake >= 0 && fds[wake].revents) drain_wake_pipe();
   }
   if (local_console_ms_for_escape() == 0) local_console_escape_timeout();
   handle_signals();

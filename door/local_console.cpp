@@ -114,7 +114,8 @@ int local_console_fd() { return local_console_active() ? console.fd : -1; }
 ScreenModel& local_screen() { return console.model; }
 
 void local_write(std::string_view bytes, bool interpret_ansi) {
-  if (!door_session.door_display_on) return;
+  // Without a terminal nobody would see the model: keep the door fast.
+  if (!door_session.door_display_on || !local_console_active()) return;
   console.model.write(bytes, interpret_ansi);
 }
 

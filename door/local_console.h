@@ -27,7 +27,8 @@ int local_console_fd();
 // The model behind the console (exists without a terminal too).
 ScreenModel& local_screen();
 
-// Session output for the local screen; dropped while the display is off.
+// Session output for the local screen; dropped while the display is off or
+// there is no terminal.
 void local_write(std::string_view bytes, bool interpret_ansi);
 // Draws the model's changes on the terminal.
 void local_console_flush();

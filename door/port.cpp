@@ -52,6 +52,18 @@ void wait_for_empty_queue() {
   }
 }
 
+int64_t last_pump_ns = 0;
+
+// Output goes to the line in pieces of some size rather than a system call
+// per string: at once when half the queue is full or the line has had nothing
+// for a while, otherwise at the door's next poll or wait, a few milliseconds
+// away at most while the door works.
+void pump_soon() {
+  constexpr int64_t kGatherNs = 2 * 1000000;
+  int64_t now = clock_now_ns();
+  if (door_port.transmit.full() || now - last_pump_ns >= kGatherNs) port_pump_transmit();
+}
+
 }  // namespace
 
 void port_reset() {
@@ -111,15 +123,19 @@ void port_pump_receive() {
   door_port.resume_pending = false;
 }
 
-void port_pump_transmit() {
-  if (!door_port.port_open || door_port.xoff_paused) return;
+size_t port_pump_transmit() {
+  if (!door_port.port_open || door_port.xoff_paused) return 0;
+  last_pump_ns = clock_now_ns();
+  size_t sent = 0;
   while (!door_port.transmit.empty()) {
     size_t n = 0;
     const uint8_t* chunk = door_port.transmit.front_chunk(n);
     size_t put = line_write(door_port.line, reinterpret_cast<const char*>(chunk), n);
     door_port.transmit.drop_front(put);
+    sent += put;
     if (put < n) break;
   }
+  return sent;
 }
 
 bool port_wants_read() {
@@ -133,12 +149,11 @@ bool port_wants_write() {
 
 void port_send_string(std::string_view s) {
   if (door_port.port_open && !door_session.door_local) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(s.data());
     for (size_t i = 0; i < s.size();) {
       if (write_aborted()) break;
-      if (door_port.transmit.push(static_cast<uint8_t>(s[i]))) {
-        ++i;
-        continue;
-      }
+      i += door_port.transmit.push_some(bytes + i, s.size() - i);
+      if (i == s.size()) break;
       // Queue full: hand what the line takes now, then wait.
       port_pump_transmit();
       if (!door_port.transmit.full()) continue;
@@ -155,7 +170,7 @@ void port_send_string(std::string_view s) {
       wait_for_empty_queue();
       if (door_session.door_exiting || door_watch.timeout_flag) break;
     }
-    port_pump_transmit();
+    pump_soon();
   }
   if (!door_port.abort_checking) door_session.door_output_aborted = false;
 }
@@ -166,7 +181,7 @@ void port_send_char(uint8_t ch) {
     door_port.tx_full = true;
     return;
   }
-  port_pump_transmit();
+  pump_soon();
 }
 
 void port_send_direct(uint8_t ch) {

@@ -71,7 +71,8 @@ void door_purge_output();
 
 // Used by door_service(): moves bytes between the line and the queues.
 void port_pump_receive();
-void port_pump_transmit();
+// Returns the number of bytes the line took.
+size_t port_pump_transmit();
 // True when door_service() should wait for the line to be readable / writable.
 bool port_wants_read();
 bool port_wants_write();

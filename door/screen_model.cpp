@@ -24,16 +24,19 @@ void ScreenModel::move_cursor(int row, int col) {
 }
 
 void ScreenModel::clear_cells(int row, int from_col, int to_col) {
-  for (int c = from_col; c <= to_col; ++c) cells_[row - 1][c - 1] = ScreenCell{' ', attr_};
+  ScreenCell* cells = line(row);
+  for (int c = from_col; c <= to_col; ++c) cells[c - 1] = ScreenCell{' ', attr_};
   mark(row);
 }
 
 void ScreenModel::scroll_window() {
+  int top = rows_[0];
   for (int r = 1; r < window_bottom_; ++r) {
-    std::copy(std::begin(cells_[r]), std::end(cells_[r]), std::begin(cells_[r - 1]));
+    rows_[r - 1] = rows_[r];
     mark(r);
   }
-  std::fill(std::begin(cells_[window_bottom_ - 1]), std::end(cells_[window_bottom_ - 1]), ScreenCell{});
+  rows_[window_bottom_ - 1] = top;
+  std::fill(cells_[top], cells_[top] + kCols, ScreenCell{});
   mark(window_bottom_);
 }
 
@@ -48,7 +51,7 @@ void ScreenModel::line_feed() {
 }
 
 void ScreenModel::put_char(uint8_t c) {
-  cells_[row_ - 1][col_ - 1] = ScreenCell{c, attr_};
+  line(row_)[col_ - 1] = ScreenCell{c, attr_};
   mark(row_);
   if (++col_ > kCols) {
     col_ = 1;
@@ -61,7 +64,7 @@ void ScreenModel::put_text(int row, int col, std::string_view text, uint8_t attr
   col = clamp(col, 1, kCols);
   for (char ch : text) {
     if (row > kRows) break;
-    cells_[row - 1][col - 1] = ScreenCell{static_cast<uint8_t>(ch), attr};
+    line(row)[col - 1] = ScreenCell{static_cast<uint8_t>(ch), attr};
     mark(row);
     if (++col > kCols) {
       col = 1;

@@ -35,7 +35,7 @@ class ScreenModel {
   // the cursor: the status lines.  Text past column 80 wraps to the next row.
   void put_text(int row, int col, std::string_view text, uint8_t attr);
 
-  const ScreenCell& cell(int row, int col) const { return cells_[row - 1][col - 1]; }
+  const ScreenCell& cell(int row, int col) const { return cells_[rows_[row - 1]][col - 1]; }
   int row() const { return row_; }
   int col() const { return col_; }
   void move_cursor(int row, int col);
@@ -72,7 +72,12 @@ class ScreenModel {
   int param(int i, int otherwise) const;
   void mark(int row) { dirty_ |= 1u << (row - 1); }
 
+  ScreenCell* line(int row) { return cells_[rows_[row - 1]]; }
+
   ScreenCell cells_[kRows][kCols];
+  // Screen row -> line of cells_: scrolling the window turns this over
+  // instead of moving every cell.
+  int rows_[kRows] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
   int row_ = 1, col_ = 1;
   int saved_row_ = 1, saved_col_ = 1;
   uint8_t attr_ = 7;

@@ -53,11 +53,11 @@ void read_non_empty_at(int row, int col) {
 }
 
 void show_tries_left(int attempt) {
-  door_gotoxy(22, 1);
   write_centred(22, card_tries_message(attempt));
   door_session.door_echo_char = 0;
   order_wait_seconds(5);
   door_clear_line(22);
+  door_clear_line(21);
 }
 
 }  // namespace
@@ -93,10 +93,7 @@ bool card_number_entry() {
     }
     std::string line(answer());
     std::optional<RefusedCards> refused = read_refused_cards(kRefusedCardFile);
-    if (!refused) {
-      door_gotoxy(22, 1);
-      door_puts_codes(kRefusedCardFileMessage);
-    }
+    if (!refused) write_centred(21, kRefusedCardFileMessage);  // above the tries line, so it stays in view
     if (card_check(card_fields, line, refused ? &*refused : nullptr) == CardCheck::refused) card_refused_end();
     if (card_fields.card_type != kCardInvalid) break;
     show_tries_left(attempt);

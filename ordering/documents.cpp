@@ -248,8 +248,13 @@ void build_documents_for(const std::vector<OrderLine>& lines) {
   order_state.final_pass = 0;
   if (store_config.use_pnt_table && !dos_exists(kPriceBreakFile)) {
     local_message(kPriceBreakFileMessage);
-    return;
+    // A confirmed order is still numbered, archived and taken from stock:
+    // only quotes and previews go without documents.
+    if (!final_pass) return;
   }
+  // A store set up without INV\ would lose every order without a word.
+  std::string inv = dos_path("INV");
+  if (!inv.empty() && ::mkdir(inv.c_str(), 0755) != 0 && errno != EEXIST) local_message("Cannot make the INV directory");
   if (order_state.shipping_choice >= 1 && order_state.shipping_choice <= kShippingMethods)
     order_state.shipping_name = ship_method(store_config, order_state.shipping_choice);
   build.invoice_number = peek_invoice_number();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -250,6 +251,33 @@ TEST_F(IndexTest, NumericKeysSortAsNumbers) {
   EXPECT_EQ(index_add_number(x, static_cast<double>(date_to_day("10/05/95")), 1), 0);
   EXPECT_EQ(index_add_number(x, static_cast<double>(date_to_day("01/01/80")), 2), 0);
   EXPECT_EQ(index_top(x, key), 2);
+  index_close(x);
+}
+
+TEST_F(IndexTest, ProcessesAddingAtOnceLoseNoKey) {
+  ASSERT_EQ(index_create("QMART", 15, 'C', 1, "UPPER(CATEGORY)"), 0);
+  const int processes = 3, each = 150;
+  for (int p = 0; p < processes; ++p) {
+    if (fork() == 0) {
+      int x = index_open("QMART");
+      for (int i = 0; i < each; ++i) {
+        std::string key = "CAT" + std::to_string((i * 7 + p) % 20);
+        if (index_add_key(x, key.c_str(), p * each + i + 1) != 0) _exit(1);
+      }
+      _exit(index_close(x) == 0 ? 0 : 1);
+    }
+  }
+  for (int p = 0; p < processes; ++p) {
+    int status;
+    wait(&status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<Entry> expected;
+  for (int p = 0; p < processes; ++p)
+    for (int i = 0; i < each; ++i) expected.push_back({padded("CAT" + std::to_string((i * 7 + p) % 20), 15), p * each + i + 1});
+  std::sort(expected.begin(), expected.end());
+  int x = index_open("QMART");
+  EXPECT_EQ(walk_forward(x), expected);
   index_close(x);
 }
 

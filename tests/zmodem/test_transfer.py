@@ -35,6 +35,10 @@ for name, data, rz_args, relay_args, tool_args, frames in cases:
                  f"{label}: received {len(t.received.get(name, b''))} bytes of {len(data)}, differing")
     checks.check(f"{name} " in t.out and ("transferred" in t.out or "skipped" in t.out),
                  f"{label}: report line missing: {t.out!r}")
+    # rz ends on the closing "OO"; had it been lost, rz would linger 30 s.
+    end = t.stats.get("receiver_end")
+    checks.check(end is not None and end <= t.finished + 1.0,
+                 f"{label}: rz did not end with the session ({end} vs {t.finished})")
     seen = t.stats.get("frames", {})
     for kind in frames:
         checks.check(seen.get(kind, 0) > 0, f"{label}: no {kind} frames: {seen}")

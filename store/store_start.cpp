@@ -12,6 +12,7 @@
 #include "store/leave.h"
 #include "store/main_menu.h"
 #include "store/screen_file.h"
+#include "store/store_pause.h"
 #include "store/store_state.h"
 #include "store/title.h"
 
@@ -25,8 +26,14 @@ namespace {
 const char* argument(int argc, char** argv, int i) { return i < argc ? argv[i] : nullptr; }
 
 void read_configuration() {
-  if (load_qmart_config("QMART.CNF", store_config) == SettingsRead::missing)
-    local_write("Error: Could not find QMART.CNF file\r\n", false);
+  if (load_qmart_config("QMART.CNF", store_config) != SettingsRead::missing) return;
+  local_write("Error: Could not find QMART.CNF file\r\n", false);
+  // The screen is cleared next: without a moment on the sysop's screen the
+  // message would never be seen.
+  if (local_console_active()) {
+    local_console_flush();
+    store_pause(2000);
+  }
 }
 
 void find_or_add_customer() {

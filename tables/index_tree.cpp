@@ -29,8 +29,26 @@ unsigned char* key_of(const Index& x, NdxPage* p, int i) { return entry(x, p, i)
 // where the rightmost pointer would be).
 bool is_leaf(const Index& x, NdxPage* p) { return child(x, p, 0) == 0; }
 
+uint64_t big_endian(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+
+// Bytewise order, eight bytes at a time: as big-endian numbers, eight bytes
+// compare the way memcmp compares them.  Keys are short and compared often.
+int compare_bytes(const unsigned char* a, const unsigned char* b, int length) {
+  if (length < 8) return std::memcmp(a, b, length);
+  for (int i = 0;; i += 8) {
+    if (i + 8 > length) i = length - 8;  // the last eight bytes, overlapping what matched
+    uint64_t wa = big_endian(a + i), wb = big_endian(b + i);
+    if (wa != wb) return wa < wb ? -1 : 1;
+    if (i + 8 == length) return 0;
+  }
+}
+
 int compare(const Index& x, const unsigned char* a, const unsigned char* b) {
-  if (!x.header.numeric) return std::memcmp(a, b, x.header.key_length);
+  if (!x.header.numeric) return compare_bytes(a, b, x.header.key_length);
   double da, db;
   std::memcpy(&da, a, sizeof da);
   std::memcpy(&db, b, sizeof db);

@@ -95,7 +95,7 @@ TEST_F(IndexTest, NewIndexHeaderIsDbaseLayout) {
 // the walk must give every entry in key then record order, both ways, and the
 // two modes must leave identical files.
 TEST_F(IndexTest, RandomInsertsWalkInKeyThenRecordOrder) {
-  for (int key_length : {15, 3, 100}) {
+  for (int key_length : {15, 3, 8, 100}) {
     std::vector<Entry> entries = random_entries(3000, 40, key_length, key_length);
     for (TableMode mode : {TableMode::Bulk, TableMode::Shared}) {
       const char* name = mode == TableMode::Bulk ? "BULK" : "SHARED";

@@ -28,7 +28,8 @@ DOC = ("@X0FINVOICE @INVNO@ @TYPEORD@ @DATE3@\n"
 ARC = "ARCHIVE @INVNO@ @CCNAME@ @CARDNUMBER@\n@ITEMS@\nTOT @TOTAL@\n"
 
 BIG_COST, NEG_COST = 800000000000.0, -10.0
-FORM = ["@TOTAL@ SMITH", "1 MAIN ST", "RICHMOND", "VA", "23219", "555-0100", "555-0199"]
+FORM = ["@TOTAL@ SMITH", "1 MAIN ST", "RICHMOND", "VA", "23218", "555-0100", "555-0199"]
+SAVED = FORM[:4] + ["23219"] + FORM[5:]
 
 
 def cod_store():
@@ -110,7 +111,8 @@ def test_cod_order():
         check(s.screen.row(10).startswith("1) Name:") and s.screen.row(17).startswith("8) Shipping method?"),
               "the form numbers name 1 to shipping 8 for COD")
         fill_form(s, FORM)
-        preview = finish_order(s)
+        # At the review, 5 asks for the zip again and 8 for the shipping method.
+        preview = finish_order(s, shipping="2", review=[("5", ["23219"]), ("8", ["1"])])
         check("INVOICE 00001 Cash On Delivery" in preview, f"the preview shows the invoice:\n{preview}")
         for name in ("INV/QTE_1.TXT", "INV/INV_1.TXT"):
             compare(store, name, expected_document(store, colour=False, archive=False))
@@ -128,7 +130,7 @@ def test_cod_order():
         field = lambda at, size: record[at:at + size].split(b"\0")[0].decode("cp437")  # noqa: E731
         check(struct.unpack_from("<H", record)[0] == 2 and field(2, 26) == "JOHN Q PUBLIC", "caller's record 2")
         check([field(28, 26), field(80, 31), field(111, 31), field(142, 26), field(168, 12), field(180, 16),
-               field(196, 16)] == FORM, "the form is saved in the customer record")
+               field(196, 16)] == SAVED, "the form is saved in the customer record")
 
         # A quote on screen afterwards: no number taken, nothing archived.
         answer(s, "4", "Enter Tax Exemption Number")
@@ -156,4 +158,33 @@ def test_cod_order():
         check(os.path.exists(store.path("INV/1.INV")), "the archive stays")
 
 
-run_tests(test_cod_order)
+def test_cancels():
+    with cod_store() as store, enter(store) as s:
+        to_payment_menu(s)
+        answer(s, "c", "Enter Selection - ")  # cancel at the payment menu
+        to_payment_menu(s)
+        answer(s, "1", "YOUR DETAILS")
+        fill_form(s, FORM)
+        s.wait_for("Enter Shipping desired:")
+        answer(s, "1", "To Continue")
+        answer(s, "C", "PURCHASE MENU")
+        answer(s, "4", "PURCHASE MENU")  # an empty cart cannot check out
+        settle(s)
+        check(s.screen.find("Enter Selection - ") is not None, "the purchase screen again")
+        answer(s, "5", "MAIN MENU")  # cancel
+        use = store.read("QMART.USE")
+        check(use[212 + 28:212 + 41].split(b"\0")[0] == b"@TOTAL@ SMITH", "a cancelled order still saves the form")
+        mark(s, 1, 2, 1)
+        to_payment_menu(s)
+        answer(s, "1", "YOUR DETAILS")
+        preview = finish_order(s, confirm="c")  # the returning caller is asked only for shipping
+        check("INVOICE 00001" in preview, "the preview was built")
+        check(not os.path.exists(store.path("INV/QMART.CNT")) and not os.path.exists(store.path("INV/1.INV")) and
+              not os.path.exists(store.path("PURCHASE.1")), "a cancel at the final screen records nothing")
+        stock = [r["QUANTITY"] for r in dbfread.DBF(store.path("QMART.DBF"))]
+        check(stock == ["20", "5"], f"stock unchanged: {stock}")
+        answer(s, "8", "")
+        check(s.wait_exit() == 0, "leaves")
+
+
+run_tests(test_cod_order, test_cancels)

@@ -131,10 +131,16 @@ def fill_form(s, fields):
         line(s, value)
 
 
-def finish_order(s, shipping="1", confirm="Y"):
-    """From the shipping question to the end of the order; returns the preview's screen text."""
+def finish_order(s, shipping="1", confirm="Y", review=()):
+    """From the shipping question to the end of the order; returns the preview's
+    screen text.  `review`: (item number, answers) changes made at the review."""
     s.wait_for("Enter Shipping desired:")
     answer(s, shipping, "To Continue")
+    for item, answers in review:
+        line(s, item)
+        for text in answers:
+            line(s, text)
+        s.wait_for("To Continue")
     answer(s, "C", "PURCHASE MENU")
     s.wait_for("Enter Selection - ")
     s.send("4\r")

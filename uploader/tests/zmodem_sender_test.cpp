@@ -544,6 +544,24 @@ TEST_F(ZmodemSender, SeveralFilesSucceedOnlyWhenAllGoOver) {
   }
 }
 
+TEST_F(ZmodemSender, AsksForANameWhenGivenNone) {
+  struct TypingLine : ZmodemScriptLine {
+    std::string typed;
+    int asked_length = 0;
+    std::string read_line(int max_length) override {
+      asked_length = max_length;
+      return typed;
+    }
+  } line;
+  line.typed = make_file("typed.dat", pattern(1200));
+  FakeReceiver rx;
+  rx.attach(line);
+  EXPECT_EQ(zmodem_send(line, "", false), 1);
+  EXPECT_TRUE(line.saw_status("Enter Filename:"));
+  EXPECT_EQ(line.asked_length, 20);
+  EXPECT_EQ(rx.file, pattern(1200));
+}
+
 TEST_F(ZmodemSender, EmptyOrMissingFiles) {
   ZmodemScriptLine line;
   EXPECT_EQ(zmodem_send_file(line, make_file("e.dat", {}), false, false), 0);

@@ -40,10 +40,10 @@ def test_configuration_files():
             if data is not None:
                 store.write("QMART.CNF", data)
             with Session(store, ["DOOR.SYS"], line="tty") as s:
-                s.wait_for("Press (Enter) to continue", 15)
                 if what == "missing":
                     s.wait_for("Error: Could not find QMART.CNF file", term=s.local)  # seen, not flashed
-                    check(b"QMART.CNF" not in s.screen.raw, "the message is for the sysop only")
+                s.wait_for("Press (Enter) to continue", 15)
+                check(b"QMART.CNF" not in s.screen.raw, "the message is for the sysop only")
                 s.send("\r")
                 s.wait_for("Enter Selection - ")
                 check(browse_once(s) == [str(n) for n in range(1, 11)], f"{what}: the catalog lists as usual")

@@ -1,4 +1,4 @@
-"""Quotes shown on screen as a table of cases: the state tax on COST in and
+"""Quotes built from the main menu as a table of cases: the state tax on COST in and
 outside the tax state, the exemption number, shipping by weight and flat,
 handling by the intended method, the price break line appearing and
 vanishing."""
@@ -7,6 +7,12 @@ from qmart_harness import check, run_tests
 from order_fixture import Item, amount_text, answer, enter, mark, order_store, round2, settle
 
 DOC = "SUB @SUB_TOTAL@\nBRK @BREAK@\nTAX @TAX@\nSHP @SHIPPING@\nHND @HANDLING@\nTOT @TOTAL@\n"
+# Template lines are read 179 characters at a time: a token that ends at the
+# limit is replaced, one cut by it is not, and a far longer line goes through
+# in pieces.
+LONG = ("x" * 171 + "@TOTAL@\n"
+        + "y" * 175 + "@SUB_TOTAL@\n"
+        + "z" * 300 + "@SUB_TOTAL@" + "z" * 2000 + "\n")
 
 COST, MARKUP, WEIGHT, QTY = 100.0, 0.20, 2.5, 5   # 12.5 pounds, cost total 500
 
@@ -18,7 +24,8 @@ def quote(s, method, exemption, state, shipping):
     answer(s, state, "Enter preferred shipping method - ")
     answer(s, shipping, "Press (Enter)")
     settle(s)
-    shown = {row[:3]: row[4:].rstrip() for row in (s.screen.row(r) for r in range(1, 8)) if row[:3].strip()}
+    copy = s.store.read("INV/QTE_1.TXT").decode("cp437").split("\r\n")
+    shown = {row[:3]: row[4:] for row in copy if row[:3] in ("SUB", "BRK", "TAX", "SHP", "HND", "TOT")}
     s.send("\r")
     s.wait_for("Enter Selection - ")
     return shown
@@ -36,7 +43,7 @@ def test_quote_amounts():
     for pnt, shows_break in (("1 1000 0.12\n", False), ("1 400 0.10\n", True)):
         with order_store([Item("PARTS", "P-1", "WIDGET", 10.0)],
                          {1: {"COST": COST, "MARKUP": MARKUP, "WEIGHT": WEIGHT, "TAXABLE": "Y", "QUANTITY": "U"}},
-                         templates={"DOC.TPL": DOC, "ARC.TPL": DOC}, pnt=pnt) as store, enter(store) as s:
+                         templates={"DOC.TPL": DOC + LONG, "ARC.TPL": DOC}, pnt=pnt) as store, enter(store) as s:
             mark(s, 1, 1, QTY)
             for method, exemption, state, shipping, tax, ship, handling, _ in cases:
                 shown = quote(s, method, exemption, state, shipping)
@@ -47,6 +54,11 @@ def test_quote_amounts():
                     expected["BRK"] = amount_text(500 + 0.10 * 500)
                 what = f"{pnt.strip()} / method {method} exemption {exemption!r} state {state} shipping {shipping}"
                 check(shown == expected, f"{what}:\n  shown    {shown}\n  expected {expected}")
+            lines = store.read("INV/QTE_1.TXT").decode("cp437").split("\r\n")
+            long_lines = lines[-4:-1]
+            check(long_lines[0] == "x" * 171 + amount_text(total), f"token at the limit: {long_lines[0][160:]!r}")
+            check(long_lines[1] == "y" * 175 + "@SUB_TOTAL@", f"token cut by the limit: {long_lines[1][160:]!r}")
+            check(long_lines[2] == "z" * 300 + amount_text(subtotal) + "z" * 2000, "a far longer line")
             answer(s, "8", "")
             check(s.wait_exit() == 0, "leaves")
 

@@ -173,10 +173,12 @@ void write_item_lines(Build& build) {
   }
 }
 
-std::string copy_template(Build& build, const std::string& template_name, bool keep_colour) {
+// The copy, or nothing when the template cannot be read (that copy is then
+// not written at all).
+std::optional<std::string> copy_template(Build& build, const std::string& template_name, bool keep_colour) {
   std::string out;
   DosTextReader reader;
-  if (template_name.empty() || !reader.open(template_name)) return out;
+  if (template_name.empty() || !reader.open(template_name)) return std::nullopt;
   TokenSource source;
   source.values = text_tokens(build);
   build.out = &out;
@@ -273,12 +275,18 @@ void build_documents_for(const std::vector<OrderLine>& lines) {
       card_fields.card_number = card_number_dashed(card_fields.card_number);
     lower_stock(build, catalog);
     build.archive = true;
-    std::string archive = copy_template(build, store_config.archive_template, true);
+    std::optional<std::string> archive = copy_template(build, store_config.archive_template, true);
     build.archive = false;
-    if (!archive.empty()) write_private("INV\\" + std::to_string(build.invoice_number) + ".INV", archive, true);
+    if (archive) write_private("INV\\" + std::to_string(build.invoice_number) + ".INV", *archive, true);
     write_purchase_note();
   }
-  write_private(call_file("QTE_", ".TXT"), copy_template(build, store_config.document_template, false), false);
-  write_private(call_file("INV_", ".TXT"), copy_template(build, store_config.document_template, false), false);
-  write_private(call_file("INV_", ".TMP"), copy_template(build, store_config.document_template, true), false);
+  const struct {
+    const char* prefix;
+    const char* extension;
+    bool keep_colour;
+  } copies[] = {{"QTE_", ".TXT", false}, {"INV_", ".TXT", false}, {"INV_", ".TMP", true}};
+  for (const auto& copy : copies) {
+    std::optional<std::string> text = copy_template(build, store_config.document_template, copy.keep_colour);
+    if (text) write_private(call_file(copy.prefix, copy.extension), *text, false);
+  }
 }

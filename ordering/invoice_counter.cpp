@@ -56,7 +56,9 @@ InvoiceNumberTaken take_invoice_number(int32_t& number) {
     if (lock.held()) {
       std::optional<std::string> text = read_text_file(kInvoiceCounterFile);
       int32_t current = 1;
-      if (text && !invoice_number_from_text(*text, current)) {
+      if (!text && dos_exists(kInvoiceCounterFile)) {
+        result = InvoiceNumberTaken::cannot_write;  // there but unreadable: never start again at 1
+      } else if (text && !invoice_number_from_text(*text, current)) {
         result = InvoiceNumberTaken::damaged;
       } else if (replace_file_atomically(kInvoiceCounterFile, std::to_string(current + 1))) {
         number = current;

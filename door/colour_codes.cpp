@@ -33,20 +33,27 @@ const char* door_colour_sequence(int n) {
   return kColourSequences[n];
 }
 
-std::string colour_code_sequence(char background, char foreground) {
+namespace {
+
+constexpr size_t kSequenceSize = 12;
+
+void append_sequence(std::string& out, char background, char foreground) {
   int blink = is_above_seven(background) ? 5 : 0;
   int bold = is_above_seven(foreground) ? 1 : 0;
   int low = blink < bold ? blink : bold;
   int high = blink < bold ? bold : blink;
-  std::string seq = "\x1b[";
-  seq += static_cast<char>('0' + low);
-  seq += ';';
-  seq += static_cast<char>('0' + high);
-  seq += ";3";
-  seq += kPcToAnsi[digit_value(foreground, 7) & 7];
-  seq += ";4";
-  seq += kPcToAnsi[digit_value(background, 0) & 7];
-  seq += 'm';
+  const char seq[kSequenceSize] = {'\x1b', '[', static_cast<char>('0' + low), ';',
+                                   static_cast<char>('0' + high), ';', '3',
+                                   kPcToAnsi[digit_value(foreground, 7) & 7], ';', '4',
+                                   kPcToAnsi[digit_value(background, 0) & 7], 'm'};
+  out.append(seq, kSequenceSize);
+}
+
+}  // namespace
+
+std::string colour_code_sequence(char background, char foreground) {
+  std::string seq;
+  append_sequence(seq, background, foreground);
   return seq;
 }
 
@@ -71,7 +78,7 @@ std::string expand_colour_codes(std::string_view text, bool colour) {
         out.append(text.substr(i));
         break;
       }
-      if (colour) out += colour_code_sequence(text[i + 2], text[i + 3]);
+      if (colour) append_sequence(out, text[i + 2], text[i + 3]);
       i += 4;
     } else {
       out += c;

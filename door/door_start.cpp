@@ -67,11 +67,11 @@ int open_line(const PortChoice& choice, Line& line) {
       return 0;
     case PortKind::STDIO:
       line_open_stdio(line);
-      port_attach(line, false);
+      port_attach(line, line.modem_lines);  // a serial line may hold a modem
       return 0;
     case PortKind::TTY:
       if (!line_open_path(line, choice.path)) return 8;
-      port_attach(line, false);
+      port_attach(line, line.modem_lines);
       return 0;
     case PortKind::FOSSIL:
       // A FOSSIL port was set up by the BBS: no carrier test at open.

@@ -71,5 +71,9 @@ void door_backspace(int16_t n) {
 }
 
 void door_puts_codes(std::string_view s) {
+  if (s.find('@') == std::string_view::npos) {  // most lines carry no code
+    door_puts_ansi(s);
+    return;
+  }
   door_puts_ansi(expand_colour_codes(s, door_session.door_caller_colour));
 }

@@ -75,6 +75,10 @@ def store():
         f.write(DOOR_SYS)
     with open(os.path.join(d, "QMART.CNF"), "wb") as f:
         f.write(QMART_CNF)
+    with open(os.path.join(d, "CK.DAT"), "wb") as f:
+        f.write(bytes(281))
+    with open(os.path.join(d, "QMART.CAT"), "wb") as f:
+        f.write(b"Books\r\nMusic\r\n")
     os.makedirs(os.path.join(d, "SCR"))
     with open(os.path.join(d, "SCR", "MAINSCR"), "wb") as f:
         f.write(b"@X0EMAIN MENU@X07\r\n")

@@ -1,5 +1,6 @@
 // Arbitrary template text through the line reader and the token replacement,
-// with values (taken from the input too) that may hold tokens and colour codes.
+// with values (taken from the input too) that may hold tokens and colour codes;
+// and the same bytes read as an invoice counter.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "ordering/documents.h"
 #include "ordering/documents_tokens.h"
+#include "ordering/invoice_counter.h"
 #include "platform/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return request;
   };
   source.amount_text = [](double x) { return std::to_string(x); };
+
+  int32_t number = -1;  // the same bytes as an invoice counter
+  if (invoice_number_from_text(bytes, number) && (number < 0 || number == INT32_MAX)) std::abort();
 
   DosTextReader reader;
   reader.open_text(dos_text_decode(bytes.substr(0, nul)));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,9 +82,9 @@ std::string too_many(const char* what, long count) {
          " records; the store handles at most " + std::to_string(kCatalogMaxRecords);
 }
 
-// Step 6 of the run: every source record becomes one catalog record with its
-// key and, for Ingram Micro and Infotel, its memo.
-// `added` receives each new record's category as stored, for the category list.
+// The conversion proper: every source record becomes one catalog record with
+// its key and, for Ingram Micro and Infotel, its memo.  `added` receives each
+// new record's category as stored, for the category list.
 bool convert_records(SourceTable& source, const MappingRules& rules, bool memos,
                      CatalogFiles& files, std::vector<StoredCategory>& added,
                      std::string& problem) {
@@ -111,13 +112,13 @@ bool convert_records(SourceTable& source, const MappingRules& rules, bool memos,
       return false;
     }
     screen_number_at(43, 7, stored);
+    // The key is the CATEGORY text blank-padded to the key length, as stored.
     std::string_view category = field_text(record.category, kCatalogKeyLength);
-    std::string padded(category);
-    padded.resize(kCatalogKeyLength, ' ');
-    padded.copy(key, kCatalogKeyLength);
+    std::memset(key, ' ', kCatalogKeyLength);
+    if (!category.empty()) std::memcpy(key, category.data(), category.size());
     key[kCatalogKeyLength] = '\0';
     added.emplace_back();
-    padded.copy(added.back().data(), kCatalogKeyLength);
+    std::memcpy(added.back().data(), key, kCatalogKeyLength);
     if (index_add_key(files.index, key, stored) != 0) {
       problem = "Error in writing record " + std::to_string(stored) + "'s key to QMART.NDX";
       return false;

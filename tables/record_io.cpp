@@ -99,7 +99,9 @@ long record_append(int handle) {
   bool locked_here = !t->holds_table_lock;
   if (locked_here && !lock_waiting(t->fd, kTableLockStart, kTableLockLength)) return -1;
   long record = -1;
-  if (refresh_count(*t)) {
+  // A table archived and removed (or replaced) since it was opened takes no
+  // more records: they would be lost with the old file.
+  if (still_in_place(*t) && refresh_count(*t)) {
     std::string bytes(length, ' ');
     bytes += static_cast<char>(kDbfEndMark);
     unsigned char head[7];

@@ -123,6 +123,7 @@ int table_open(const char* name, TableMode mode) {
 
   auto t = std::make_unique<Table>();
   t->fd = fd;
+  t->path = path;
   t->mode = mode;
   unsigned char head[kDbfHeaderSize];
   std::string header;
@@ -168,6 +169,12 @@ int table_close(int handle) {
   ::close(t->fd);
   g_tables[handle - 1].reset();
   return ok ? 0 : -1;
+}
+
+bool still_in_place(const Table& t) {
+  struct stat named, open_file;
+  return ::stat(t.path.c_str(), &named) == 0 && ::fstat(t.fd, &open_file) == 0 &&
+         named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
 }
 
 bool refresh_count(Table& t) {

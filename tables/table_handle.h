@@ -22,6 +22,7 @@ struct MemoFile {
 
 struct Table {
   int fd = -1;
+  std::string path;             // as opened, to notice the file being removed or replaced
   TableMode mode = TableMode::Shared;
   DbfLayout layout;
   long count = 0;               // records, buffered ones included
@@ -46,6 +47,9 @@ struct Table {
 
 // The table behind a handle, or null.
 Table* table_from_handle(int handle);
+
+// True while the table's name still leads to the file this handle has open.
+bool still_in_place(const Table& t);
 
 // Re-reads the record count from the file (shared mode); false on I/O failure.
 bool refresh_count(Table& t);

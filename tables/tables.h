@@ -51,7 +51,10 @@
 //     writes the blank record, the end mark and the new count).  A program that
 //     must keep appenders out (the uploader packing the checks table) takes it
 //     with table_lock(), or by path: lock_range(fd, kTableLockStart,
-//     kTableLockLength, LockKind::Exclusive, ...).
+//     kTableLockLength, LockKind::Exclusive, ...).  An appender that must
+//     never leave a blank record for such a program to see (a check record)
+//     holds table_lock() from before record_append() until after its
+//     record_write(); record_append() then uses the lock already held.
 // Both wait up to kLockWaitMs for a holder to let go, then fail.
 #pragma once
 
@@ -123,6 +126,9 @@ int record_read(int table, long record, void* structure);
 int record_write(int table, long record, const void* structure);  // 0 or -1
 
 // Appends a blank record and returns its number (to be filled by record_write()).
+// In shared mode it fails when the table's file was removed or replaced since
+// it was opened (the uploader archived it): open the table again, creating it
+// when missing, and append there.
 long record_append(int table);
 
 int record_lock(int table, long record);    // 0 or -1

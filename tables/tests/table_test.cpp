@@ -407,6 +407,26 @@ TEST_F(TableTest, ConcurrentAppendersGetDistinctRecords) {
   EXPECT_EQ(dbf.back(), 0x1A);
 }
 
+// The uploader archives the checks table and removes it while a store node
+// may hold it open: that node's next append must not go to the removed file.
+TEST_F(TableTest, AppendRefusedOnceTheTableWasRemoved) {
+  FieldDef f[] = {{"AMOUNT", 'N', 7, 2}};
+  ASSERT_EQ(table_create("CHECKS", 1, f), 0);
+  int t = table_open("CHECKS");
+  ASSERT_EQ(record_append(t), 1);
+  ASSERT_EQ(std::remove("CHECKS.DBF"), 0);
+  EXPECT_EQ(record_append(t), -1);
+  table_close(t);
+  ASSERT_EQ(table_create("CHECKS", 1, f), 0);
+  t = table_open("CHECKS");
+  EXPECT_EQ(record_append(t), 1);
+  int other = table_open("CHECKS");
+  ASSERT_EQ(table_create("CHECKS", 1, f), 0);  // replaced under the open handle
+  EXPECT_EQ(record_append(other), -1);
+  table_close(other);
+  table_close(t);
+}
+
 TEST_F(TableTest, LocksWaitForAnotherHolder) {
   FieldDef f[] = {{"QTY", 'N', 6, 0}};
   ASSERT_EQ(table_create("STOCK", 1, f), 0);

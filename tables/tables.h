@@ -93,8 +93,10 @@ enum class TableMode { Shared, Bulk };
 // ---- Tables ---------------------------------------------------------------
 
 // Creates NAME.DBF (and NAME.DBT when a field is of type M), replacing any
-// existing table of that name.  Names: a letter, then letters, digits or '_'.
-// Returns 0 or -1.
+// existing table of that name.  1 to 255 fields, within what dBASE III PLUS
+// accepts: field names of a letter, then letters, digits or '_' (equal names
+// are allowed); C up to 254 characters; N up to 19 with at most width - 2
+// decimals; records of at most 4000 bytes.  Returns 0 or -1.
 int table_create(const char* name, int field_count, const FieldDef* fields);
 
 // Like table_create(), but leaves an existing table alone (returns 0 for it)

@@ -86,7 +86,7 @@ static bool is_checks_table(const std::string& path) {
 
 std::string find_checks_table(const std::string& qvd_directory) {
   std::string dir = dos_path(qvd_directory);
-  if (dir.empty()) dir = ".";
+  if (dir.empty()) dir.push_back('.');  // the current directory
   std::vector<std::string> names;
   if (DIR* d = ::opendir(dir.c_str())) {
     while (const dirent* entry = ::readdir(d)) {
@@ -106,7 +106,7 @@ std::string find_checks_table(const std::string& qvd_directory) {
 
 void derive_names(UploadRun& run) {
   std::string qvd = dos_path(run.qvd_directory);
-  if (qvd.empty()) qvd = ".";
+  if (qvd.empty()) qvd.push_back('.');
   run.database_path = absolute(run.start_directory, qvd + "/" + run.database_name);
   run.base_name = run.database_name.substr(0, run.database_name.rfind('.'));
   run.zip_name = run.base_name + ".ZIP";

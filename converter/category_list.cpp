@@ -68,10 +68,12 @@ CategoryListResult walk(int table, int index, long kept, const std::vector<Store
       spinner = spinner == 99 ? 0 : spinner + 1;
       screen_move(1, 10);
     }
-    // An entry that leads to no record (a damaged index) names no category.
+    // An entry that leads to no record (a damaged index), a record that could
+    // not be read and a CATEGORY that holds no text at all name no category.
     if (number <= steps) {
       const StoredCategory& category = categories[static_cast<size_t>(number - 1)];
-      list.add(field_text(category.data(), category.size()));
+      std::string_view text = field_text(category.data(), category.size());
+      if (!text.empty()) list.add(text);
     }
     if (step == 0) screen_at(1, 9, "Updating Category File");
     number = index_next(index, nullptr);

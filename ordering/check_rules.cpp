@@ -138,6 +138,11 @@ SplitName split_name(std::string_view name) {
 
 std::string telephone_layout(std::string_view number) {
   if (number.empty()) return "() ";
-  return "(" + std::string(part(number, 0, 3)) + ") " + std::string(part(number, 3, 3)) + "-" +
-         std::string(last(number, 4));
+  std::string out = "(";
+  out.append(part(number, 0, 3));
+  out.append(") ");
+  out.append(part(number, 3, 3));
+  out.push_back('-');
+  out.append(last(number, 4));
+  return out;
 }

@@ -149,7 +149,10 @@ CheckAppend append_check(const std::function<std::string()>& table_name, CheckRe
       ::close(pin);
       return CheckAppend::wrong_layout;
     }
-    if (table_lock(table) != 0) {
+    // Each try waits up to kLockWaitMs; a check is worth waiting a little longer for.
+    bool locked = false;
+    for (int tries = 0; tries < 3 && !locked; ++tries) locked = table_lock(table) == 0;
+    if (!locked) {
       table_close(table);
       ::close(pin);
       return CheckAppend::cannot_write;

@@ -239,6 +239,14 @@ TEST_F(TableTest, FieldsFoundByName) {
   EXPECT_DOUBLE_EQ(record_get_number(buffer.data(), record_field_offset(t, 2)), 11.25);
   EXPECT_STREQ(record_get_text(buffer.data(), record_field_offset(t, 5)), "SKU-00001                ");
   table_close(t);
+
+  // The checks table names two fields alike; the first is the one found.
+  FieldDef names[] = {{"F_NAME1", 'C', 20, 0}, {"F_NAME2", 'C', 20, 0}, {"F_NAME2", 'C', 20, 0}};
+  ASSERT_EQ(table_create("CHECKS", 3, names), 0);
+  t = table_open("CHECKS");
+  EXPECT_EQ(table_field_count(t), 3);
+  EXPECT_EQ(table_field_index(t, "F_NAME2"), 1);
+  table_close(t);
 }
 
 TEST_F(TableTest, BadDefinitionsAreRefused) {

@@ -63,12 +63,13 @@ std::string expand_colour_codes(std::string_view text, bool colour) {
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
+    // Plain text up to the next '@' goes over in one piece.
+    size_t at = text.find('@', i);
+    if (at == std::string_view::npos) at = n;
+    out.append(text.data() + i, at - i);
+    i = at;
+    if (i >= n) break;
     char c = text[i];
-    if (c != '@') {
-      out += c;
-      ++i;
-      continue;
-    }
     if (i + 1 >= n) {  // a lone '@' at the end is shown
       out += c;
       break;

@@ -124,12 +124,14 @@ def throughput_once(megabytes):
 
     door = PtyChild([os.path.join(QM_BIN, "door_throughput"), text, "DOOR.SYS", "PORT:STD:0"], d)
     door.read_until(b"READY")
+    # Both sides are read the same way, to the end of their output.
     start = time.monotonic()
     os.write(door.fd, b"\r")
-    door.read_until(b"END-OF-TEXT")
-    door_seconds = time.monotonic() - start
     door.drain_to_eof()
+    door_seconds = time.monotonic() - start
     door.wait()
+    if b"END-OF-TEXT" not in door.data[-200:]:
+        raise SystemExit("the door's output did not arrive whole")
 
     start = time.monotonic()
     cat = PtyChild(["/bin/sh", "-c", f"stty raw -echo; exec cat '{text}'"], d)

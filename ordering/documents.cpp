@@ -268,6 +268,7 @@ void build_documents_for(const std::vector<OrderLine>& lines) {
                         ? "The invoice counter INV\\QMART.CNT is damaged: the order was not recorded"
                         : "Cannot write the invoice counter INV\\QMART.CNT: the order was not recorded");
       door_puts_codes("\r\n@X0CYour order could not be recorded.  Please tell the sysop.@X07\r\n");
+      order_state.order_method = kPayNone;  // no receipt, no check recorded for an order that is not there
       order_wait_seconds(2);
       return;
     }

@@ -17,7 +17,9 @@
 inline constexpr size_t kTemplateLineLimit = 179;
 
 // The build for the order state: a preview or quote, or with
-// order_state.final_pass set the final build.  Clears final_pass.
+// order_state.final_pass set the final build.  Clears final_pass.  A final
+// build that cannot take an invoice number (a damaged or unwritable counter)
+// records nothing, tells the caller, and sets order_state.order_method to 0.
 void build_documents();
 
 // The same for given cart lines.

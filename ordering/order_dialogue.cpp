@@ -208,7 +208,8 @@ void order_dialogue() {
   show_screen_file("SCR\\tyscr");
   order_state.final_pass = 1;
   build_documents();
-  if (record_checks_on() && order_state.payment_choice == kPayCheck) record_check();
+  bool recorded = order_state.order_method != kPayNone;  // the build clears it when it could not record the order
+  if (recorded && record_checks_on() && order_state.payment_choice == kPayCheck) record_check();
   door_clear_line(23);
   door_press_enter();
   if (door_session.door_exiting) leave_store();

@@ -19,10 +19,10 @@ bool blank(const char (&field)[N]) {
   return text.empty();
 }
 
-// The answer trimmed at the end (and at the start with `full`).
-std::string trimmed_answer(bool full = false) {
+// The answer without blanks and control bytes at either end.
+std::string trimmed_answer() {
   std::string text = current_answer();
-  if (full) trim(text); else trim_end(text);
+  trim(text);
   return text;
 }
 
@@ -43,7 +43,7 @@ bool company_names() {
   set_field(rec.comp_name, current_answer());
   stored();
   if (!ask("SCR\\HLP4", "@X0EAuthorizing Name: (@X0C@=Abort@X0E) ", 40)) return false;
-  std::string name = trimmed_answer(true);
+  std::string name = trimmed_answer();
   capitalise(name);
   set_field(rec.auth_name, name);
   stored();
@@ -52,7 +52,7 @@ bool company_names() {
 
 bool personal_names() {
   if (!ask("SCR\\HLP5", "@X0EPrimary Name: (@X0C@=Abort@X0E) ", 40)) return false;
-  std::string name = trimmed_answer(true);
+  std::string name = trimmed_answer();
   capitalise(name);
   set_field(rec.auth_name, name);
   draw_check_picture();
@@ -76,7 +76,7 @@ bool personal_names() {
     return true;
   }
   if (!ask("SCR\\HLP7", "@X0ESecondary Name: (@X0C@=Abort@X0E) ", 40)) return false;
-  std::string second = trimmed_answer(true);
+  std::string second = trimmed_answer();
   capitalise(second);
   SplitName split = split_name(second);
   set_field(rec.f_name2, split.first);
@@ -89,7 +89,7 @@ bool personal_names() {
 template <size_t N>
 bool text_item(char (&field)[N], std::string_view help, std::string_view prompt, int16_t max, bool upper) {
   if (!ask(help, prompt, max)) return false;
-  std::string text = trimmed_answer(true);
+  std::string text = trimmed_answer();
   if (upper) upper_case(text); else capitalise(text);
   set_field(field, text.substr(0, static_cast<size_t>(max)));
   stored();
@@ -106,7 +106,7 @@ bool coded_item(char (&field)[N], std::string_view help, std::string_view prompt
       set_field(field, before);
       return false;
     }
-    std::string text = trimmed_answer(true);
+    std::string text = trimmed_answer();
     upper_case(text);
     set_field(field, text.substr(0, static_cast<size_t>(max)));
     if (state_code_ok(field_string(field))) break;
@@ -122,7 +122,7 @@ bool phone_item() {
   do {
     empty_input();
     if (!ask("SCR\\HLP12", "@X0EEnter phone number (xxx) xxx-xxxx? (@X0C@=Abort@X0E) ", 14)) return false;
-    std::string digits = telephone_digits(trimmed_answer(true));
+    std::string digits = telephone_digits(trimmed_answer());
     if (!telephone_ok(digits)) {
       show_help("SCR\\CERR2", true);
       clear_help_area();
@@ -146,7 +146,7 @@ bool check_number_item() {
       set_field(rec.ck_number, number);  // a short number typed before the "@" does not stay
       return false;
     }
-    std::string text = trimmed_answer(true);
+    std::string text = trimmed_answer();
     upper_case(text);
     set_field(rec.ck_number, text.substr(0, 6));
     stored();
@@ -160,7 +160,7 @@ bool routing_item() {
   set_field(rec.ck_aba, aba);
   for (;;) {
     if (!ask("SCR\\HLP14", "@X0EEnter ROUTING number? (@X0C@=Abort@X0E) ", 9)) return false;
-    std::string text = trimmed_answer(true);
+    std::string text = trimmed_answer();
     fit(text, 9);
     bool accepted = routing_number_ok(text);
     if (!accepted) {
@@ -183,7 +183,7 @@ bool account_item() {
       set_field(rec.ck_acct, before);  // a refusal emptied it; an "@" keeps the number it had
       return false;
     }
-    std::string text = trimmed_answer(true);
+    std::string text = trimmed_answer();
     bool accepted = account_number_ok(text, field_string(rec.ck_number));
     if (!accepted) {
       empty_input();

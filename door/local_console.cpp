@@ -20,6 +20,7 @@ struct Console {
   int fd = -1;
   bool restore = false;
   termios saved{};
+  termios raw{};
   int saved_flags = -1;
   ScreenModel model;
   LocalKeyDecoder keys;
@@ -89,6 +90,7 @@ bool local_console_open(int fd) {
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    console.raw = raw;
     console.restore = ::tcsetattr(fd, TCSANOW, &raw) == 0;
   }
   console.saved_flags = ::fcntl(fd, F_GETFL);
@@ -106,6 +108,19 @@ void local_console_close() {
   ::close(console.fd);
   console.fd = -1;
   console.restore = false;
+}
+
+void local_console_suspend() {
+  if (console.fd < 0) return;
+  local_console_flush();
+  write_all("\x1b[0m\x1b[23;1H");
+  if (console.restore) ::tcsetattr(console.fd, TCSADRAIN, &console.saved);
+}
+
+void local_console_resume() {
+  if (console.fd < 0) return;
+  if (console.restore) ::tcsetattr(console.fd, TCSADRAIN, &console.raw);
+  local_console_redraw();
 }
 
 bool local_console_active() { return console.fd >= 0 && !console.dead; }

@@ -44,5 +44,10 @@ int local_console_ms_for_escape();
 // The wait for the rest is over: a pending ESC becomes the Escape key.
 void local_console_escape_timeout();
 
+// Gives the terminal back as it was (for a program the door runs) and takes
+// it again afterwards, drawing the whole screen anew.
+void local_console_suspend();
+void local_console_resume();
+
 // The PC speaker: a bell on the terminal when switched on.
 void local_console_speaker(bool on);

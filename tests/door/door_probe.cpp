@@ -8,12 +8,16 @@
 //   door_probe flood <lines> <drop file> [port options]
 //       writes numbered lines without abort checking, then "DONE" and echoes
 //       the next line typed as "GOT [<line>]".
+//   door_probe run <program> <drop file> [port options]
+//       runs the program with the argument "hello" on the caller's line, then
+//       "STATUS <n>" and echoes the next line typed as "GOT [<line>]".
 // Each waits for one line (Enter) before it begins.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "door/door.h"
+#include "door/run_program.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) return 2;
@@ -36,6 +40,13 @@ int main(int argc, char** argv) {
     }
     door_abort_disable();
     std::snprintf(text, sizeof text, "\r\nSTOPPED AT %d\r\n", n);
+    door_puts(text);
+  } else if (std::strcmp(mode, "run") == 0) {
+    int status = door_run_program(argv[2], "hello");
+    std::snprintf(text, sizeof text, "STATUS %d\r\n", status);
+    door_puts(text);
+    door_read_command();
+    std::snprintf(text, sizeof text, "GOT [%s]\r\n", door_session.door_input_buffer);
     door_puts(text);
   } else {
     for (int n = 1; n <= lines && !door_session.door_exiting; ++n) {

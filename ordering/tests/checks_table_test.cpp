@@ -165,13 +165,18 @@ TEST_F(ChecksTable, TypeSwitchAndAmountLimits) {
   last_order_total = 10.0;
   record_check();
   EXPECT_STREQ(read_back("CHECKS\\A5012345", 1).type_acct, "E");
+  check_record = sample("2003");
+  company_check = 1;
+  record_check();
+  EXPECT_STREQ(read_back("CHECKS\\A5012345", 2).type_acct, "E") << "the switch wins over a company check";
+  company_check = 0;
 
   // A total the table cannot hold is refused before anything is appended.
   check_record = sample("2002");
   last_order_total = 10000.00;
   record_check();
   int t = table_open("CHECKS\\A5012345");
-  EXPECT_EQ(table_count(t), 1);
+  EXPECT_EQ(table_count(t), 2);
   table_close(t);
 }
 

@@ -6,7 +6,7 @@ abort key; a number on the refused-card list ending the call."""
 import os
 import time
 
-from qmart_harness import check, run_tests
+from qmart_harness import Session, check, run_tests
 from order_fixture import Item, answer, enter, fill_form, finish_order, mark, order_store, settle, to_payment_menu
 
 DOC = "CARD @CARDTYPE@|@CARDNUMBER@|@CCEXPIRE@|@TYPEORD@\n@ITEMS@\n"
@@ -92,4 +92,28 @@ def test_refusals_and_the_refused_list():
               "nothing is ordered")
 
 
-run_tests(test_card_order, test_refusals_and_the_refused_list)
+def test_five_failures_end_the_call():
+    # The clock runs ten times fast: the five-second pauses take half a second.
+    for bad_card in (True, False):
+        with card_store() as store, Session(store, ["DOOR.SYS", "PORT:STD:0"], faketime="+0 x10") as s:
+            s.pass_title(20)
+            mark(s, 1, 1, 1)
+            to_payment_menu(s)
+            card_prompt(s)
+            if not bad_card:
+                answer(s, "4111111111111111", "Enter expiration date:")
+            for attempt, typed in enumerate(["4111abcd11111111", "9" * 40, "   ", "4111111111111112", "-"]
+                                            if bad_card else ["13" + time.strftime("%y"), "ab99", "129", "0000", "x"]):
+                s.send(typed + "\r")
+                if attempt < 4:
+                    s.wait_for(f"Error! Invalid Number ({4 - attempt}) tries remaining!")
+                    s.wait_for("Enter Card Number:" if bad_card else "Enter expiration date:")
+                    deadline = time.monotonic() + 10
+                    while s.screen.find("tries remaining") and time.monotonic() < deadline:
+                        s.pump(0.1)
+            s.wait_for("Your Card Information Is Unacceptable!", 15)
+            check(s.wait_exit(20) == 0, "the call ends")
+            check(not os.path.exists(store.path("PURCHASE.1")), "nothing ordered")
+
+
+run_tests(test_card_order, test_refusals_and_the_refused_list, test_five_failures_end_the_call)

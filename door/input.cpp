@@ -56,7 +56,8 @@ void door_wait() {
 int16_t door_inkey() {
   // Pick up what arrived, without waiting.
   if (port_received() == 0) door_service(0);
-  door_time_check();
+  // A call already ending keeps the reason it ends for.
+  if (!door_session.door_exiting) door_time_check();
   if (door_watch.status_refresh_due) {
     door_watch.status_refresh_due = false;
     status_refresh();

@@ -1,5 +1,7 @@
 """qmart's start, title and main menu, as a caller on PORT:STD:0 sees them."""
 
+import random
+
 from qmart_harness import Session, Store, check, door_sys, run_tests
 
 MAINSCR = "@X0BMAIN MENU@X07\n1) Catalog   7) Instructions   8) Return to the board\n"
@@ -114,5 +116,23 @@ def test_screen_file_title():
             check(s.wait_exit() == 0, "ends")
 
 
-run_tests(test_title_colours_and_prompt, test_empty_line_reprompts_without_redraw,
+def test_junk_at_the_prompt():
+    # Thousands of bytes a caller's line may carry: controls, NULs (extended
+    # keys), 0xFF, punctuation and high bytes; no letter or digit, so no menu
+    # key runs.  The door keeps answering and the caller still leaves.
+    rng = random.Random(7)
+    alphabet = [b for b in range(256) if not chr(b).isalnum() and b not in (0x0D, 0x13, 0x0B)]
+    junk = bytes(rng.choice(alphabet) for _ in range(6000))
+    with store_with_menu() as store, start(store) as s:
+        s.pass_title()
+        for i in range(0, len(junk), 500):
+            s.send(junk[i:i + 500])
+            s.pump(0.05)
+        s.send("\r")
+        s.pump(1.0)
+        s.send("\r8\r")
+        check(s.wait_exit(timeout=30) == 0, "still answering after the junk: 8 leaves")
+
+
+run_tests(test_junk_at_the_prompt, test_title_colours_and_prompt, test_empty_line_reprompts_without_redraw,
           test_stacked_commands_and_paging, test_door_cannot_start, test_screen_file_title)

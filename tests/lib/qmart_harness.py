@@ -212,7 +212,7 @@ class Session:
     """qmart running for one caller.
 
     args: qmart's arguments (the drop file's name first).  line: "std", "tty"
-    or "local" (see the module's notes).  faketime: a libfaketime spec such as
+    or "local" (see the module's notes).  faketime: a libfaketime setting such as
     "+0 x20" to speed the clock up.  env: extra environment.
     """
 

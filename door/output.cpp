@@ -70,6 +70,11 @@ void door_backspace(int16_t n) {
   for (int16_t i = 0; i < n; ++i) door_puts("\b \b");
 }
 
+void door_flush_output() {
+  port_pump_transmit();
+  local_console_flush();
+}
+
 void door_puts_codes(std::string_view s) {
   if (s.find('@') == std::string_view::npos) {  // most lines carry no code
     door_puts_ansi(s);

@@ -3,6 +3,12 @@
 // screen (door/local_console.h; not while the display is off).  Texts are
 // CP437 bytes.
 //
+// Output reaches the caller at once when the line has had nothing for 2 ms;
+// a burst of strings is gathered and handed over when the transmit queue
+// fills or the door next polls a key or waits (door_inkey, door_check_abort,
+// any input).  Before long work that polls no key, door_flush_output() sends
+// what is queued.
+//
 // The store writes its texts through door_puts_codes(), which turns the "@X"
 // colour codes into ANSI colour; layout uses the cursor helpers, which send
 // nothing unless the caller has ANSI.
@@ -42,3 +48,5 @@ void door_clear_line(int16_t row);
 void door_backspace(int16_t n);
 // Text with "@X" colour codes (door/colour_codes.h).
 void door_puts_codes(std::string_view s);
+// Hands the line what is queued, without waiting for it to be sent.
+void door_flush_output();

@@ -55,9 +55,9 @@ void wait_for_empty_queue() {
 int64_t last_pump_ns = 0;
 
 // Output goes to the line in pieces of some size rather than a system call
-// per string: at once when half the queue is full or the line has had nothing
-// for a while, otherwise at the door's next poll or wait, a few milliseconds
-// away at most while the door works.
+// per string: at once when the queue is full or the line has had nothing for
+// 2 ms, otherwise at the next string that finds it so, or the door's next key
+// poll or wait.
 void pump_soon() {
   constexpr int64_t kGatherNs = 2 * 1000000;
   int64_t now = clock_now_ns();

@@ -86,7 +86,7 @@ bool card_number_entry() {
     last_row = list_accepted_cards();
     door_session.door_echo_char = mask;
     read_non_empty_at(7, 22);
-    if (answer()[0] == 'A') {
+    if (first_answer_char() == 'A') {
       set_answer("A");
       door_session.door_echo_char = 0;
       return false;

@@ -148,7 +148,7 @@ void review_loop() {
     door_puts(") To Continue ");
     read_answer();
     if (answer().empty()) continue;
-    if (answer()[0] == 'C') return;
+    if (first_answer_char() == 'C') return;
     order_state.change_item = static_cast<int16_t>(typed_number(answer()));
     form_entry();
     order_state.change_item = 0;

@@ -80,7 +80,7 @@ bool confirmed() {
     door_set_colour(15);
     door_puts_codes("@X0FEnter your selection? ");
     read_answer();
-    if (!answer().empty()) return answer()[0] != 'C' && answer()[0] != 'c';
+    if (!answer().empty()) return first_answer_char() != 'C' && first_answer_char() != 'c';
   }
 }
 
@@ -117,7 +117,7 @@ void quote_dialogue() {
     door_set_colour(15);
     read_answer();
     if (answer().empty()) continue;
-    if (answer()[0] == '@') {
+    if (first_answer_char() == '@') {
       set_answer("A");
       return;
     }
@@ -163,7 +163,7 @@ void order_dialogue() {
     if (method == kPayCheck) {
       check_entry();
       if (door_session.door_exiting) leave_store();
-      if (answer()[0] == 'A') {
+      if (first_answer_char() == 'A') {
         set_answer("");
         return;
       }
@@ -185,7 +185,7 @@ void order_dialogue() {
   order_state.change_item = 0;
   form_entry();
   review_loop();
-  if (answer()[0] == 'Q') {
+  if (first_answer_char() == 'Q') {
     set_answer("");
     start_order();
     return;
@@ -221,7 +221,7 @@ void quote_on_screen(bool clear_intended_method) {
   if (clear_intended_method) order_state.intended_method = kPayNone;
   tax_exemption_entry();
   quote_dialogue();
-  if (answer()[0] == 'A') return;
+  if (first_answer_char() == 'A') return;
   build_documents();
   show_on_screen_copy();
 }

@@ -15,6 +15,8 @@ void read_answer() {
 
 std::string_view answer() { return door_session.door_input_buffer; }
 
+char first_answer_char() { return door_session.door_input_buffer[0]; }
+
 void set_answer(std::string_view text) { set_text(door_session.door_input_buffer, text); }
 
 int typed_number(std::string_view text) {

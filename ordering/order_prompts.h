@@ -11,6 +11,9 @@ void read_answer();
 // The answer line as text.
 std::string_view answer();
 
+// Its first character, or 0 when it is empty.
+char first_answer_char();
+
 // Empties the answer line, or puts a marker in it ("A": a dialogue was
 // abandoned, "Q": ask again).
 void set_answer(std::string_view text);

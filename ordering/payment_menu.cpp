@@ -40,7 +40,7 @@ int payment_menu(std::string_view screen, int first_row, std::string_view prompt
     door_set_colour(15);
     read_answer();
     if (answer().empty()) continue;
-    if (answer()[0] == 'C') return -1;
+    if (first_answer_char() == 'C') return -1;
     int n = typed_number(answer());
     if (n >= 1 && n <= static_cast<int>(offered.size())) return offered[static_cast<size_t>(n - 1)];
   }

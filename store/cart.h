@@ -22,8 +22,9 @@ struct Cart {
 
 extern Cart cart;
 
-// The largest quantity a slot holds.
+// The largest quantity a slot holds, and the largest item number.
 constexpr long kCartQuantityMax = 32767;
+constexpr long kCartRecordMax = 32767;
 
 // Every slot emptied and the count back to 0 (a new call; the tests).
 void cart_clear();

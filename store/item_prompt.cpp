@@ -131,7 +131,12 @@ int item_prompt(Catalog& catalog) {
       set_answer("Q");
     }
     long number = answer_number(answer());
-    if (number >= 1 && number <= catalog.count) {
+    if (number > kCartRecordMax && number <= catalog.count) {
+      // Cart slots hold 16-bit item numbers: a bigger catalog's tail cannot
+      // be ordered.
+      refuse("Items numbered above 32767 cannot be ordered here.");
+      set_answer("Q");
+    } else if (number >= 1 && number <= catalog.count) {
       if (mark_item(catalog, number) == 0) return 0;
     } else if (number > catalog.count) {
       door_clear_line(23);

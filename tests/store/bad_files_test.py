@@ -7,7 +7,7 @@ import random
 import struct
 
 from qmart_harness import Session, check, run_tests
-from store_fixture import Item, answer, enter, make_store, settle
+from store_fixture import Item, answer, big_store, enter, make_store, plain_record, settle
 
 ITEM_PROMPT = "D) Download Picture  Num) Select by Number  S)tock No.   ?"
 
@@ -82,6 +82,35 @@ def test_index_beyond_the_table():
             check(s.wait_exit() == 0, "leaves")
 
 
+def test_items_beyond_16_bit_numbers():
+    # 2qmart stops at 32,767 records; a table grown past that elsewhere still
+    # lists, but its tail cannot go into the 16-bit cart slots.
+    import dbf
+    with big_store(32767, plain_record) as store:
+        table = dbf.Table(store.path("QMART.DBF"))
+        table.open(dbf.READ_WRITE)
+        for _ in range(3):
+            table.append({"category": "GROUP 00", "nomencla": "EXTRA", "quantity": "U", "cost": 5.0})
+        table.close()
+        with enter(store) as s:
+            answer(s, "1", "M)ain Menu:")
+            answer(s, "1", ITEM_PROMPT)
+            answer(s, "32769", "Press (Enter)")
+            check(s.screen.find("Items numbered above 32767 cannot be ordered here.") == (22, 1), "refused")
+            answer(s, "", ITEM_PROMPT)
+            answer(s, "32767", "Enter Quantity Desired:")
+            answer(s, "1", "<Return> when completed:")
+            answer(s, "", ITEM_PROMPT)
+            answer(s, "F", "M)ain Menu:")
+            answer(s, "M", "Enter Selection - ")
+            answer(s, "3", "Press (Enter)")
+            check(s.screen.row(6).startswith(" 32767   PART NUMBER 32766"), f"item 32767 is in the cart: {s.screen.row(6)!r}")
+            check(s.screen.row(7)[70:77] == "-------", "and nothing else")
+            answer(s, "", "Enter Selection - ")
+            s.send("8\r")
+            check(s.wait_exit() == 0, "leaves")
+
+
 def test_missing_catalog():
     with small_store() as store:
         for name in ("QMART.DBF", "QMART.NDX", "QMART.DBT"):
@@ -99,4 +128,5 @@ def test_missing_catalog():
 
 
 if __name__ == "__main__":
-    run_tests(test_configuration_files, test_index_beyond_the_table, test_missing_catalog)
+    run_tests(test_configuration_files, test_index_beyond_the_table, test_items_beyond_16_bit_numbers,
+              test_missing_catalog)

@@ -59,6 +59,12 @@ std::string colour_code_sequence(char background, char foreground) {
 
 std::string expand_colour_codes(std::string_view text, bool colour) {
   std::string out;
+  expand_colour_codes_into(out, text, colour);
+  return out;
+}
+
+void expand_colour_codes_into(std::string& out, std::string_view text, bool colour) {
+  out.clear();
   out.reserve(text.size() + text.size() / 2);
   size_t i = 0;
   const size_t n = text.size();
@@ -88,5 +94,4 @@ std::string expand_colour_codes(std::string_view text, bool colour) {
     }
     if (i < n) out += text[i++];  // copied without a look
   }
-  return out;
 }

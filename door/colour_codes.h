@@ -21,3 +21,5 @@ std::string colour_code_sequence(char background, char foreground);
 // without being looked at, so "@X0F@X0E" gives the sequence of 0F and then the
 // text "@X0E".  An "@X" cut short by the end of the text is copied as it is.
 std::string expand_colour_codes(std::string_view text, bool colour);
+// The same into `out` (cleared first), so a caller can keep one buffer.
+void expand_colour_codes_into(std::string& out, std::string_view text, bool colour);

@@ -80,5 +80,7 @@ void door_puts_codes(std::string_view s) {
     door_puts_ansi(s);
     return;
   }
-  door_puts_ansi(expand_colour_codes(s, door_session.door_caller_colour));
+  static std::string expanded;  // one buffer for the whole call
+  expand_colour_codes_into(expanded, s, door_session.door_caller_colour);
+  door_puts_ansi(expanded);
 }

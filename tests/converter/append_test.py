@@ -35,7 +35,7 @@ def append_on_yes(work):
     second_list(work)
     status, out = run(work, "INFOTEL", ".25", answer=b"y\n")
     equal(status, 0, "append run")
-    check(PROMPT in out, "no (Database Exists!) question")
+    check(PROMPT + b"y\r\n" in out, "question and answer not in the redirected output")
     equal(record_count(work), 4, "record count in the header")
     equal(pgdbf_count(work), 4, "records seen by pgdbf")
     rows = read_catalog(work).records

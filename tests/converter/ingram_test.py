@@ -72,6 +72,7 @@ def majorcat_mode(work):
     check(b"Total Records: 6" in out, "record count not shown")
     # The counter shows how many memos were written before the last one.
     check(b"Memo's Written: 2" in out, "memo counter not shown as 2")
+    check(b"\x1b" not in out, "terminal sequences in output redirected to a pipe")
 
     check_catalog_layout(work)
     rows = read_catalog(work).records

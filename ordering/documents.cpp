@@ -272,6 +272,11 @@ void build_documents_for(const std::vector<OrderLine>& lines) {
       order_wait_seconds(2);
       return;
     }
+    // The check is drawn for the order's total whether or not a template
+    // prints @TOTAL@ (left to the templates, it would keep an earlier order's).
+    Amounts scratch = call_amounts;
+    AmountInputs inputs{build.amount_items, build.settings, build.facts, ""};
+    last_order_total = round2(request_amount(AmountToken::total, scratch, inputs).value);
     if (order_state.order_method == kPayCreditCard)
       card_fields.card_number = card_number_dashed(card_fields.card_number);
     lower_stock(build, catalog);

@@ -104,6 +104,15 @@ def test_archived_batch_and_type_switch():
         read_both(store.path("CHECKS/A5112345.DBF"), [dict(PERSONAL, TYPE_ACCT="E")])
 
 
+def test_amount_without_a_total_in_the_templates():
+    with check_store(Store()) as store:
+        for name in ("INVOICE.TPL", "ARCHIVE.TPL"):
+            text = store.read(name).replace(b"@TOTAL@", b"")
+            store.write(name, text)
+        confirmed_order(store, "@2026-10-05 11:00:00")
+        read_both(store.path("CHECKS/A5012345.DBF"), [PERSONAL])
+
+
 def test_recording_switched_off():
     with check_store(Store(), record="N") as store:
         confirmed_order(store, "@2026-10-05 11:00:00")
@@ -158,4 +167,5 @@ def test_two_nodes_at_once():
 
 if __name__ == "__main__":
     run_tests(test_fifth_of_october, test_thirty_first_of_december_company, test_archived_batch_and_type_switch,
-              test_recording_switched_off, test_damaged_table_is_left_alone, test_two_nodes_at_once)
+              test_amount_without_a_total_in_the_templates, test_recording_switched_off,
+              test_damaged_table_is_left_alone, test_two_nodes_at_once)

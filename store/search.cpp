@@ -4,7 +4,6 @@
 #include <string>
 
 #include "door/door.h"
-#include "platform/tick_clock.h"
 #include "store/browse.h"
 #include "store/item_prompt.h"
 #include "store/leave.h"
@@ -19,6 +18,34 @@ constexpr int16_t kFirstHitRow = 6;
 constexpr int16_t kPageEndRow = 21;
 
 char* answer() { return door_session.door_input_buffer; }
+
+// The search text, ready for a case-blind scan of many fields (letters a-z
+// fold as DOS folded them).
+class Needle {
+ public:
+  explicit Needle(const std::string& text) {
+    for (int c = 0; c < 256; ++c) fold_[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (char c : text) folded_ += static_cast<char>(fold_[static_cast<unsigned char>(c)]);
+  }
+
+  bool in(const char* field, size_t width) const {
+    const size_t n = strnlen(field, width), m = folded_.size();
+    if (m == 0 || m > n) return false;
+    const auto* f = reinterpret_cast<const unsigned char*>(field);
+    const auto* w = reinterpret_cast<const unsigned char*>(folded_.data());
+    for (size_t i = 0; i + m <= n; ++i) {
+      if (fold_[f[i]] != w[0]) continue;
+      size_t k = 1;
+      while (k < m && fold_[f[i + k]] == w[k]) ++k;
+      if (k == m) return true;
+    }
+    return false;
+  }
+
+ private:
+  unsigned char fold_[256];
+  std::string folded_;
+};
 
 // Inactivity limits are longer while a search runs.
 void end_search() {
@@ -98,14 +125,10 @@ PageLine hit_line(long record, const CatalogItem& item, const std::string& text,
 }
 
 // Ctrl-K: the scan stops, the caller gets the item prompt.  The line is
-// looked at once a timer tick (18.2 times a second), not for every record: a
-// key poll costs far more than a record, and a tick is quicker than anyone
-// can see.
-bool aborted(Catalog& catalog, long record, uint64_t& checked_tick) {
-  if (record % 32 != 1) return false;  // even the clock costs more than a record
-  uint64_t now = tick_count();
-  if (now == checked_tick) return false;
-  checked_tick = now;
+// looked at every 128th record, not for every one: a key poll costs far more
+// than a record, and 128 records pass in well under a millisecond.
+bool aborted(Catalog& catalog, long record) {
+  if (record % 128 != 1) return false;
   if (!door_check_abort()) return false;
   door_abort_disable();
   door_purge_output();
@@ -147,15 +170,14 @@ void search_stock_number(Catalog& catalog) {
   door_clear_line(23);
   status_row("(Ctrl+K to end)");
 
+  const Needle needle(text);
   CatalogItem item;
   int next = 0;
-  uint64_t checked_tick = tick_count() - 1;
   for (long record = 1; record <= count; ++record) {
-    if (aborted(catalog, record, checked_tick)) return;
+    if (aborted(catalog, record)) return;
     bool read = catalog_read(catalog, record, item);
     show_progress(record, progress, next);
-    if (!read || find_nocase(text, std::string_view(item.stockno, strnlen(item.stockno, 25))) == std::string::npos)
-      continue;
+    if (!read || !needle.in(item.stockno, sizeof item.stockno - 1)) continue;
     end_search();
     PageLine line = hit_line(record, item, text, false);
     door_gotoxy(22, 2);
@@ -199,19 +221,18 @@ void search_text() {
   door_abort_enable();
   status_row("(Ctrl+K to end)");
 
+  const Needle needle(text);
   CatalogItem item;
   int next = 0;
-  uint64_t checked_tick = tick_count() - 1;
   for (long record = 1; record <= count; ++record) {
-    if (aborted(catalog, record, checked_tick)) {
+    if (aborted(catalog, record)) {
       catalog_close(catalog);
       return;
     }
     bool read = catalog_read(catalog, record, item);
     show_progress(record, progress, next);
     if (!read) continue;
-    if (find_nocase(text, std::string_view(item.manufactu, strnlen(item.manufactu, 15))) == std::string::npos &&
-        find_nocase(text, std::string_view(item.nomencla, strnlen(item.nomencla, 35))) == std::string::npos)
+    if (!needle.in(item.manufactu, sizeof item.manufactu - 1) && !needle.in(item.nomencla, sizeof item.nomencla - 1))
       continue;
     if (row >= kPageEndRow) {
       // The page is full: ask before the next one.  Ctrl-K checking pauses

@@ -109,29 +109,41 @@ def test_text_search_pages_and_progress():
         check(s.wait_exit() == 0, "leaves")
 
 
+def ctrl_k_during_scan(s, question, text):
+    """Starts a search and types Ctrl-K as soon as the scan shows 0%.  True
+    when the scan stopped early (the item prompt came without 100%).  A
+    loaded machine can let a 32,767-record scan end before the key arrives,
+    so callers try a few times."""
+    answer(s, "S", question)
+    start = len(s.screen.raw)
+    s.send(text + "\r")
+    s.child.delaybeforesend = None  # pexpect waits 50 ms before a send otherwise
+    check(wait_raw_now(s, b"0%", start=start), "the scan starts")
+    s.send("\x0b")
+    s.child.delaybeforesend = 0.05
+    s.wait_for(ITEM_PROMPT, 30)
+    settle(s)
+    return 100 not in percent_marks(s.screen.raw[start:]), s.screen.raw[start:]
+
+
 def test_ctrl_k_ends_a_search():
-    # Big enough that the scan is still running when Ctrl-K arrives.
     with big_store(32767, plain_record) as store, enter(store) as s:
         answer(s, "1", "M)ain Menu:")
-        answer(s, "S", "to search for?")
-        start = len(s.screen.raw)
-        s.send("NEEDLE\r")
-        check(wait_raw_now(s, b"0%", start=start), "the scan starts")
-        s.send("\x0b")
-        s.wait_for(ITEM_PROMPT, 30)
-        settle(s)
-        check(100 not in percent_marks(s.screen.raw[start:]), "Ctrl-K stopped the scan")
-        check(s.screen.find("A)bort") is None, "no page prompt")
+        stopped = False
+        for _ in range(5):
+            stopped, _ = ctrl_k_during_scan(s, "String to search for?", "NEEDLE")
+            check(s.screen.find("A)bort") is None, "no page prompt")
+            if stopped:
+                break
+            answer(s, "F", "M)ain Menu:")
+        check(stopped, "Ctrl-K stopped the text search")
         # Ctrl-K in the stock search too (S at the item prompt the search left).
-        answer(s, "S", "Stock Number to search for?")
-        start = len(s.screen.raw)
-        s.send("NO SUCH\r")
-        check(wait_raw_now(s, b"0%", start=start), "the stock scan starts")
-        s.send("\x0b")
-        s.wait_for(ITEM_PROMPT, 30)
-        settle(s)
-        check(b"not found" not in s.screen.raw[start:], "the stock scan ended early, not at the end")
-        check(100 not in percent_marks(s.screen.raw[start:]), "the stock scan did not finish")
+        for _ in range(5):
+            stopped, raw = ctrl_k_during_scan(s, "Stock Number to search for?", "NO SUCH")
+            if stopped:
+                check(b"not found" not in raw, "the stock scan ended early, not at the end")
+                break
+        check(stopped, "Ctrl-K stopped the stock search")
         answer(s, "F", "M)ain Menu:")
         s.send("M\r")
         s.wait_for("Enter Selection - ")

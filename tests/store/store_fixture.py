@@ -147,21 +147,26 @@ def plain_record(i):
 
 def wait_raw_now(s, data, timeout=30, start=0):
     """Like Session.wait_raw, but reacts within a millisecond (the harness
-    reads in 50 ms steps): for typing at a given moment of a listing."""
+    reads in 50 ms steps, and the terminal emulator is slow): the bytes go to
+    the screen only once `data` has come."""
     import select
     import time
+    if s.screen.raw.find(data, start) >= 0:
+        return True
     end = time.monotonic() + timeout
     fd = s.child.child_fd
-    while time.monotonic() < end:
-        if s.screen.raw.find(data, start) >= 0:
-            return True
+    got = bytearray()
+    found = False
+    while time.monotonic() < end and not found:
         ready, _, _ = select.select([fd], [], [], 0.001)
         if ready:
             try:
                 chunk = os.read(fd, 65536)
             except OSError:
-                return False
+                break
             if not chunk:
-                return False
-            s.screen.feed(chunk)
-    return s.screen.raw.find(data, start) >= 0
+                break
+            got += chunk
+            found = (bytes(s.screen.raw[start:]) + got).find(data) >= 0
+    s.screen.feed(bytes(got))
+    return found

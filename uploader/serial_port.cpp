@@ -29,6 +29,10 @@ constexpr speed_t kTermiosSpeeds[kSioSpeedCount] = {B300,  B600,   B1200,  B2400
 constexpr unsigned kStandardBases[kSioPortCount] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 constexpr size_t kDefaultRxSize = 4096;
 constexpr size_t kTxBufferSize = 2048;
+// A serial driver's transmit queue.  A pseudo-terminal queues far more and
+// never drains at the line's rate, so on one the port keeps a model of the
+// wire: at most this much is out and not yet sent at the port's speed.
+constexpr int64_t kWireQueueBytes = 4096;
 
 struct Port {
   std::string device;  // named by sio_set_device(); empty: the usual mapping
@@ -42,6 +46,8 @@ struct Port {
   int flow_limit = -1;   // ticks SioPutc waits for the line; -1 flow control off
   bool modem_lines = false;  // the device reports DCD (not a pseudo-terminal)
   bool hung_up = false;      // the far side is gone; writes are dropped
+  long bits_per_second = 0;
+  int64_t wire_free_ns = 0;  // pseudo-terminal: when the modelled wire has sent all
   bool dtr = false, rts = false;
 };
 
@@ -111,14 +117,44 @@ void sleep_until_tick(uint64_t tick) {
 // Hands the transmit buffer to the kernel.  With flow control the line may
 // hold bytes back for up to the CTS limit; without it the wait is bounded
 // by the same 180 ticks so a stuck line never hangs the program.
+// Bytes the modelled wire of a pseudo-terminal still has to send.
+int64_t wire_backlog(const Port& p) {
+  if (p.modem_lines || p.bits_per_second <= 0) return 0;
+  int64_t left_ns = p.wire_free_ns - clock_now_ns();
+  return left_ns <= 0 ? 0 : left_ns * p.bits_per_second / 10 / 1000000000;
+}
+
+// How much may be written now without the queue growing past a driver's.
+size_t wire_room(const Port& p, size_t wanted) {
+  if (p.modem_lines || p.bits_per_second <= 0) return wanted;
+  int64_t room = kWireQueueBytes - wire_backlog(p);
+  return room <= 0 ? 0 : std::min(wanted, static_cast<size_t>(room));
+}
+
+void wire_sent(Port& p, size_t bytes) {
+  if (p.modem_lines || p.bits_per_second <= 0) return;
+  int64_t now = clock_now_ns();
+  p.wire_free_ns = std::max(p.wire_free_ns, now) +
+                   static_cast<int64_t>(bytes) * 10 * 1000000000 / p.bits_per_second;
+}
+
+// Hands the transmit buffer to the kernel.  With flow control the line may
+// hold bytes back for up to the CTS limit; without it the wait is bounded
+// by the same 180 ticks so a stuck line never hangs the program.
 int flush_tx(Port& p) {
   size_t done = 0;
   const int limit = p.flow_limit >= 0 ? p.flow_limit : 180;
   uint64_t deadline = tick_count() + static_cast<uint64_t>(limit);
   while (done < p.tx.size() && !p.hung_up) {
-    ssize_t n = ::write(p.fd, p.tx.data() + done, p.tx.size() - done);
+    size_t room = wire_room(p, p.tx.size() - done);
+    if (room == 0) {  // the modelled queue is full: wait for the wire
+      ::poll(nullptr, 0, 2);
+      continue;
+    }
+    ssize_t n = ::write(p.fd, p.tx.data() + done, room);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      wire_sent(p, static_cast<size_t>(n));
       deadline = tick_count() + static_cast<uint64_t>(limit);
       continue;
     }
@@ -244,6 +280,8 @@ int SioOpenPort(int port, int speed_code) {
   p->tx.reserve(kTxBufferSize);
   p->hung_up = false;
   p->flow_limit = -1;
+  p->bits_per_second = kSioSpeeds[speed_code];
+  p->wire_free_ns = 0;
   p->dtr = p->rts = false;
   return 0;
 }
@@ -305,6 +343,7 @@ int SioTxDiscard(int port) {
   if (!p) return port_at(port) ? SIO_PORT_NOT_ENABLED : SIO_NO_SUCH_PORT;
   p->tx.clear();
   ::tcflush(p->fd, TCOFLUSH);
+  p->wire_free_ns = 0;
   return 0;
 }
 
@@ -372,7 +411,12 @@ int sio_drain(int port, int ticks) {
   uint64_t deadline = tick_count() + static_cast<uint64_t>(ticks > 0 ? ticks : 0);
   while (!p->hung_up) {
     int queued = 0;
-    if (::ioctl(p->fd, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
+    if (p->modem_lines) {
+      if (::ioctl(p->fd, TIOCOUTQ, &queued) != 0) break;
+    } else {
+      queued = static_cast<int>(wire_backlog(*p));
+    }
+    if (queued <= 0) break;
     if (tick_count() >= deadline) return SIO_TIMEOUT;
     ::poll(nullptr, 0, std::min(ms_until_tick(deadline), 10));
   }

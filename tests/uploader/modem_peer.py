@@ -207,46 +207,74 @@ class ModemPeer:
         while self._read(1.0) is not None:
             pass
 
-    def _rz(self, hangup_after=None, flags=("-q",)):
-        rz = subprocess.Popen([shutil.which("rz") or "rz", *flags], cwd=self.receive_dir,
-                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        sent = 0
-        out = rz.stdout.fileno()
-        os.set_blocking(out, False)
-        deadline = time.monotonic() + 90
-        try:
-            while time.monotonic() < deadline and not self.hung_up:
-                ready, _, _ = select.select([self.master, out], [], [], 0.5)
-                if out in ready:
-                    data = os.read(out, 4096)
-                    if not data:
-                        break
-                    self._write(data)
-                if self.master in ready:
-                    try:
-                        data = os.read(self.master, 4096)
-                    except OSError:
-                        data = b""
-                    if not data:
-                        break
-                    sent += len(data)
-                    if hangup_after is not None and sent >= hangup_after:
-                        self.hangup()
-                        break
-                    try:
-                        rz.stdin.write(data)
-                        rz.stdin.flush()
-                    except BrokenPipeError:
-                        break
-                if rz.poll() is not None and out not in ready:
+    def _rz(self, hangup_after=None, flags=("-q",), rate=None, limit=90):
+        self.rz_started = time.monotonic()
+        self.rz_status = relay_to_rz(self.master, self.master, self.receive_dir, flags=flags, rate=rate,
+                                     hangup_after=hangup_after, limit=limit, on_hangup=self.hangup)
+        self.rz_ended = time.monotonic()
+
+
+def relay_to_rz(from_sender, to_sender, receive_dir, flags=("-q",), rate=None, hangup_after=None, limit=90,
+                on_hangup=None):
+    """Runs rz in `receive_dir` and carries bytes between it and a sender.
+    `rate` (bytes a second) limits the sender-to-receiver direction like a
+    modem line, 16 bytes at a time so back-pressure reaches the sender.
+    `hangup_after` drops the line (on_hangup) after that many bytes.
+    Returns rz's exit status."""
+    rz = subprocess.Popen([shutil.which("rz") or "rz", *flags], cwd=receive_dir,
+                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    sent = 0
+    out = rz.stdout.fileno()
+    os.set_blocking(out, False)
+    deadline = time.monotonic() + limit
+    line_free_at = time.monotonic()
+    chunk = 16 if rate else 4096
+    try:
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([from_sender, out], [], [], 0.5)
+            if out in ready:
+                data = os.read(out, 4096)
+                if not data:
                     break
-        finally:
-            try:
-                rz.stdin.close()
-            except OSError:
-                pass
-            try:
-                self.rz_status = rz.wait(5)
-            except subprocess.TimeoutExpired:
-                rz.kill()
-                self.rz_status = rz.wait()
+                try:
+                    os.write(to_sender, data)
+                except OSError:
+                    break
+            if from_sender in ready:
+                try:
+                    data = os.read(from_sender, chunk)
+                except OSError:
+                    data = b""
+                if not data:
+                    break
+                sent += len(data)
+                if hangup_after is not None and sent >= hangup_after:
+                    if on_hangup:
+                        on_hangup()
+                    break
+                if rate:
+                    # The wire's schedule only restarts after a real pause, so
+                    # the relay's own overhead and late wake-ups are not lost time.
+                    now = time.monotonic()
+                    if line_free_at < now - 0.05:
+                        line_free_at = now
+                    line_free_at += len(data) / rate
+                    time.sleep(max(0.0, line_free_at - time.monotonic()))
+                try:
+                    rz.stdin.write(data)
+                    rz.stdin.flush()
+                except BrokenPipeError:
+                    break
+            if rz.poll() is not None and out not in ready:
+                break
+    finally:
+        try:
+            rz.stdin.close()
+        except OSError:
+            pass
+        try:
+            status = rz.wait(5)
+        except subprocess.TimeoutExpired:
+            rz.kill()
+            status = rz.wait()
+    return status

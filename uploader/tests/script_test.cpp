@@ -153,17 +153,18 @@ TEST_F(UploaderScriptOnLine, CarrierFollowsTheFarSide) {
   EXPECT_GE(SioTickCount() - start, 3u);
 }
 
-TEST_F(UploaderScriptOnLine, DrainWaitsForTheFarSideToRead) {
+// A pseudo-terminal sends at the port's speed, through a queue as deep as a
+// serial driver's, so a drain lasts as long as the bytes take on a real line.
+TEST_F(UploaderScriptOnLine, DrainWaitsForTheLineAndKeepsEverything) {
+  SioClosePort(0);
+  ASSERT_EQ(SioOpenPort(0, 9), 0);  // 115,200 bit/s: 11,520 bytes a second
   std::string block(3000, 'z');
   for (char c : block) ASSERT_EQ(SioPutc(0, static_cast<uint8_t>(c)), 0);
-  std::string got;
-  // The reader takes everything; nothing written was discarded.
-  for (int i = 0; i < 20 && got.size() < block.size(); ++i) {
-    got += read_master(100);
-    sio_drain(0, 1);
-  }
-  EXPECT_EQ(got, block);
-  EXPECT_EQ(sio_drain(0, 10), 0);
+  EXPECT_EQ(sio_drain(0, 1), SIO_TIMEOUT);  // 3,000 bytes need about 260 ms
+  uint32_t start = SioTickCount();
+  EXPECT_EQ(sio_drain(0, 40), 0);
+  EXPECT_GE(SioTickCount() - start, 2u);
+  EXPECT_EQ(read_master(), block);  // nothing written was discarded
 }
 
 TEST(UploaderSerialPort, ArgumentErrors) {

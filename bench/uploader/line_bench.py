@@ -3,7 +3,7 @@ wiredrop (serial port layer, script layer and ZMODEM sender) on a pseudo-
 terminal, its upload carried to rz at a fixed line rate, beside lrzsz's sz
 sending the same ZIP through the same relay.
 
-    QM_BIN=build-release/bin /usr/bin/python3 bench/uploader/line_bench.py [--kib 64]
+    QM_BIN=build-release/bin /usr/bin/python3 bench/uploader/line_bench.py [--kib 256]
 """
 
 import argparse
@@ -68,7 +68,7 @@ def sz_run(zip_path, bps):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--kib", type=int, default=64, help="size of the checks table")
+    parser.add_argument("--kib", type=int, default=256, help="size of the checks table")
     args = parser.parse_args()
     print("| line | sender | ZIP bytes | seconds | efficiency |")
     print("|---|---|---:|---:|---:|")

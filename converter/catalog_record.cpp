@@ -4,15 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-const FieldDef kCatalogFields[kCatalogFieldCount] = {
-    {"CATEGORY", 'C', 15, 0}, {"NOMENCLA", 'C', 35, 0},  {"COST", 'N', 15, 2},
-    {"LASTDATE", 'D', 8, 0},  {"MARKUP", 'N', 10, 3},    {"STOCKNO", 'C', 25, 0},
-    {"VENDER", 'C', 25, 0},   {"DBVERSION", 'C', 15, 0}, {"MANUFACTU", 'C', 15, 0},
-    {"VTAX", 'C', 1, 0},      {"GST", 'C', 1, 0},        {"WEIGHT", 'N', 10, 3},
-    {"GIFNAME", 'C', 12, 0},  {"QUANTITY", 'C', 6, 0},   {"TAXABLE", 'C', 1, 0},
-    {"DBTEXT", 'M', 10, 0},
-};
-
 void clear_catalog_record(CatalogRecord& record) {
   std::memset(&record, 0, sizeof record);
 }
@@ -36,18 +27,4 @@ const char* catalog_number_misfit(const CatalogRecord& record) {
   if (!number_fits(record.markup, 10, 3)) return "MARKUP";
   if (!number_fits(record.weight, 10, 3)) return "WEIGHT";
   return nullptr;
-}
-
-bool table_has_catalog_layout(int table) {
-  if (table_field_count(table) != kCatalogFieldCount) return false;
-  if (record_struct_size(table) != static_cast<long>(sizeof(CatalogRecord))) return false;
-  for (int i = 0; i < kCatalogFieldCount; ++i) {
-    FieldDef found{};
-    if (table_field_info(table, i, &found) != 0) return false;
-    const FieldDef& want = kCatalogFields[i];
-    if (std::strcmp(found.name, want.name) != 0 || found.type != want.type ||
-        found.length != want.length || found.decimals != want.decimals)
-      return false;
-  }
-  return true;
 }

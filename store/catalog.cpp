@@ -9,8 +9,7 @@ bool catalog_open(Catalog& catalog) {
   catalog_close(catalog);
   int table = table_open("QMART");
   if (table < 0) return false;
-  if (record_struct_size(table) != static_cast<long>(sizeof(CatalogItem)) ||
-      table_field_count(table) != 16) {
+  if (!table_has_catalog_layout(table)) {
     table_close(table);
     return false;
   }

@@ -6,30 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "tables/tables.h"
+#include "tables/catalog_layout.h"
 
-#pragma pack(push, 1)
-struct CatalogItem {
-  char category[15 + 1];
-  char nomencla[35 + 1];
-  double cost;
-  int32_t lastdate;
-  double markup;
-  char stockno[25 + 1];
-  char vender[25 + 1];
-  char dbversion[15 + 1];
-  char manufactu[15 + 1];
-  char vtax[1 + 1];
-  char gst[1 + 1];
-  double weight;
-  char gifname[12 + 1];
-  char quantity[6 + 1];
-  char taxable[1 + 1];
-  int32_t dbtext;
-};
-#pragma pack(pop)
+// An item is one catalog record.
+using CatalogItem = CatalogRecord;
 
-constexpr int kCategoryKeyLength = 15;
+constexpr int kCategoryKeyLength = kCatalogKeyLength;
 
 // The open catalog: table and index handles (-1 when closed) and the record
 // count read when it was opened.

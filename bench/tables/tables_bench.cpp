@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tables/catalog_layout.h"
 #include "tables/tables.h"
 
 namespace {
@@ -26,26 +27,6 @@ constexpr int kMemos = 10000;
 constexpr int kSeeks = 1000;
 constexpr int kRounds = 9;
 
-const FieldDef kCatalog[16] = {
-    {"CATEGORY", 'C', 15, 0}, {"NOMENCLA", 'C', 35, 0}, {"COST", 'N', 15, 2},
-    {"LASTDATE", 'D', 8, 0},  {"MARKUP", 'N', 10, 3},   {"STOCKNO", 'C', 25, 0},
-    {"VENDER", 'C', 25, 0},   {"DBVERSION", 'C', 15, 0}, {"MANUFACTU", 'C', 15, 0},
-    {"VTAX", 'C', 1, 0},      {"GST", 'C', 1, 0},       {"WEIGHT", 'N', 10, 3},
-    {"GIFNAME", 'C', 12, 0},  {"QUANTITY", 'C', 6, 0},  {"TAXABLE", 'C', 1, 0},
-    {"DBTEXT", 'M', 10, 0}};
-
-#pragma pack(push, 1)
-struct CatalogRecord {
-  char category[16], nomencla[36];
-  double cost;
-  int32_t lastdate;
-  double markup;
-  char stockno[26], vender[26], dbversion[16], manufactu[16], vtax[2], gst[2];
-  double weight;
-  char gifname[13], quantity[7], taxable[2];
-  int32_t dbtext;
-};
-#pragma pack(pop)
 
 struct Item {
   CatalogRecord record;
@@ -137,7 +118,7 @@ std::vector<Item> make_items(std::vector<std::string>* categories) {
 Timing build_catalog(const std::vector<Item>& items, Timing* closing) {
   int t = -1, x = -1;
   Timing work = time_of([&] {
-  table_create("QMART", 16, kCatalog);
+  table_create("QMART", 16, kCatalogFields);
   index_create("QMART", 15, 'C', 1, "UPPER(CATEGORY)");
   t = table_open("QMART", TableMode::Bulk);
   x = index_open("QMART", TableMode::Bulk);

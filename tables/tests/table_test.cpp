@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tables/tables.h"
-#include "tables/tests/catalog_layout.h"
+#include "tables/catalog_layout.h"
 #include "tables/tests/test_dir.h"
 
 namespace {

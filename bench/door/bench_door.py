@@ -15,7 +15,6 @@ import tempfile
 import time
 
 QM_BIN = os.environ["QM_BIN"]
-HZ = os.sysconf("SC_CLK_TCK")
 DOOR_SYS = "".join(line + "\r\n" for line in [
     "COM1:", "14400", "8", "1", "38400", "Y", "N", "N", "N", "JOHN Q PUBLIC", "SPRINGFIELD, IL",
     "", "", "", "110", "1", "01-01-94", "3600", "60", "GR", "24", "N", "", "1", "12-31-99", "42",
@@ -60,9 +59,10 @@ class PtyChild:
             self.data += chunk
 
     def cpu_seconds(self):
-        with open(f"/proc/{self.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / HZ
+        # The scheduler's own count in nanoseconds: /proc/PID/stat counts whole
+        # clock ticks, which makes a few wake-ups look like 10 ms each.
+        with open(f"/proc/{self.pid}/schedstat") as f:
+            return int(f.read().split()[0]) / 1e9
 
     def wait(self):
         os.waitpid(self.pid, 0)
@@ -165,7 +165,7 @@ def main():
           f"({size / door_s / 1e6:.1f} MB/s), cat {cat_s:.2f} s ({size / cat_s / 1e6:.1f} MB/s), "
           f"ratio {cat_s / door_s:.2f}")
     used, percent = idle_cpu()
-    print(f"idle at the menu for 30 s: {used * 1000:.0f} ms of processor time ({percent:.3f}% of one core)")
+    print(f"idle at the menu for 30 s: {used * 1000:.1f} ms of processor time ({percent:.4f}% of one core)")
 
 
 main()

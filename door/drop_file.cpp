@@ -10,6 +10,7 @@
 
 #include "door/drop_file_readers.h"
 #include "door/pcboard_sys.h"
+#include "platform/binary_file.h"
 #include "platform/dos_path.h"
 
 namespace {
@@ -29,23 +30,10 @@ int read_whole_file(const char* path, std::string& bytes) {
     ::close(fd);
     return 9;
   }
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return 1;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (bytes.size() > TEXT_DROP_MAX_SIZE) {
-      ::close(fd);
-      return 9;
-    }
-  }
+  bool ok = read_descriptor(fd, TEXT_DROP_MAX_SIZE, bytes);
   ::close(fd);
-  return 0;
+  if (!ok) return 1;
+  return bytes.size() > TEXT_DROP_MAX_SIZE ? 9 : 0;
 }
 
 }  // namespace

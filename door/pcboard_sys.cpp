@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/binary_file.h"
 #include "platform/dos_path.h"
 #include "platform/file_lock.h"
 
@@ -225,17 +226,9 @@ int pcboard_open(const char* path, DoorSession& s) {
     return 9;
   }
   std::string image;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return 1;
-    }
-    if (n == 0) break;
-    image.append(buffer, static_cast<size_t>(n));
-    if (image.size() > PCBOARD_MAX_SIZE) break;
+  if (!read_descriptor(fd, PCBOARD_MAX_SIZE, image)) {
+    ::close(fd);
+    return 1;
   }
   int code = pcboard_parse(image, s);
   if (code != 0) {

@@ -1,6 +1,7 @@
 #include "ordering/customer_form.h"
 
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "ordering/card_entry.h"
@@ -36,14 +37,12 @@ void write_value(int row, const std::string& value) {
 void choose_shipping() {
   door_gotoxy(9, 50);
   door_puts_codes("@X0EEnter Shipping desired:");
-  int positions[kShippingMethods] = {};
-  int listed = 0;
-  for (int k = 1; k <= kShippingMethods; ++k) {
-    const std::string& name = ship_method(store_config, k);
-    if (name.empty()) continue;
-    positions[listed++] = k;
-    door_gotoxy(static_cast<int16_t>(11 + listed - 1), 50);
-    door_puts_codes("@X0F" + std::to_string(listed) + ") " + name);
+  const std::vector<int> positions = offered_ship_methods(store_config);
+  const int listed = static_cast<int>(positions.size());
+  for (int n = 1; n <= listed; ++n) {
+    const std::string& name = ship_method(store_config, positions[n - 1]);
+    door_gotoxy(static_cast<int16_t>(11 + n - 1), 50);
+    door_puts_codes("@X0F" + std::to_string(n) + ") " + name);
   }
   int n = 0;
   do {

@@ -1,6 +1,7 @@
 #include "ordering/order_dialogue.h"
 
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "ordering/card_entry.h"
@@ -127,14 +128,12 @@ void quote_dialogue() {
   set_answer("");
   door_clear_screen();
   show_screen_file("SCR\\ord3scr");
-  int positions[kShippingMethods] = {};
-  int listed = 0;
-  for (int k = 1; k <= kShippingMethods; ++k) {
-    const std::string& name = ship_method(store_config, k);
-    if (name.empty()) continue;
-    positions[listed++] = k;
-    door_gotoxy(static_cast<int16_t>(9 + listed - 1), 28);
-    door_puts_codes("@X0A" + std::to_string(listed) + ") @X0E" + name);
+  const std::vector<int> positions = offered_ship_methods(store_config);
+  const int listed = static_cast<int>(positions.size());
+  for (int n = 1; n <= listed; ++n) {
+    const std::string& name = ship_method(store_config, positions[n - 1]);
+    door_gotoxy(static_cast<int16_t>(9 + n - 1), 28);
+    door_puts_codes("@X0A" + std::to_string(n) + ") @X0E" + name);
   }
   int n = 0;
   do {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/dos_path.h"
@@ -46,19 +47,24 @@ std::optional<std::string> read_binary_file(std::string_view dos_name) {
     return std::nullopt;
   }
   std::string data;
+  bool ok = read_descriptor(fd, SIZE_MAX - 1, data);
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return data;
+}
+
+bool read_descriptor(int fd, size_t limit, std::string& out) {
   char buffer[65536];
-  for (;;) {
+  while (out.size() <= limit) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
+      return false;
     }
     if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
+    out.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
-  return data;
+  return true;
 }
 
 bool write_binary_file(std::string_view dos_name, std::string_view bytes) {

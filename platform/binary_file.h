@@ -10,6 +10,11 @@
 // Reads a whole file as bytes.  Empty optional when it cannot be read.
 std::optional<std::string> read_binary_file(std::string_view dos_name);
 
+// Reads an open descriptor to its end, stopping once more than `limit` bytes
+// have come (so a caller can tell a file that is too large).  False on a read
+// error.  The descriptor stays open.
+bool read_descriptor(int fd, size_t limit, std::string& out);
+
 // Writes bytes to a file, replacing it.  Returns false on any failure.
 bool write_binary_file(std::string_view dos_name, std::string_view bytes);
 

@@ -133,6 +133,13 @@ const std::string& ship_method(const QmartConfig& config, int n) {
   }
 }
 
+std::vector<int> offered_ship_methods(const QmartConfig& config) {
+  std::vector<int> offered;
+  for (int n = 1; n <= 5; ++n)
+    if (!ship_method(config, n).empty()) offered.push_back(n);
+  return offered;
+}
+
 std::span<const SlotField> qmart_config_fields() { return kFields; }
 
 QmartConfig qmart_config_from_record(std::string_view record) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/settings_record.h"
 
@@ -59,6 +60,10 @@ struct QmartConfig {
 
 // Name of shipping method n (1 to 5); empty for any other n.
 const std::string& ship_method(const QmartConfig& config, int n);
+
+// The shipping methods offered to a caller: the numbers (1 to 5) of those
+// that have a name, in order.  The caller picks the n-th of this list.
+std::vector<int> offered_ship_methods(const QmartConfig& config);
 
 // The fields of the record, in slot order, reserved slots included.
 std::span<const SlotField> qmart_config_fields();

@@ -23,6 +23,7 @@
 #include "ordering/order_prompts.h"
 #include "ordering/order_state.h"
 #include "ordering/purchase_note.h"
+#include "platform/binary_file.h"
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
 #include "store/call_files.h"
@@ -197,22 +198,7 @@ std::optional<std::string> copy_template(Build& build, const std::string& templa
 
 // Writes a document anew, readable by the owner only (card and bank data).
 bool write_private(std::string_view dos_name, std::string_view text, bool append) {
-  std::string path = dos_path(dos_name);
-  if (path.empty()) return false;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  int fd = ::open(path.c_str(), flags, 0600);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0;
-  std::string bytes = dos_text_encode(text);
-  std::string_view rest = bytes;
-  while (ok && !rest.empty()) {
-    ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else rest.remove_prefix(static_cast<size_t>(n));
-  }
-  if (::close(fd) != 0) ok = false;
-  return ok;
+  return write_private_file(dos_name, dos_text_encode(text), append);
 }
 
 void lower_stock(Build& build, OrderCatalog& catalog) {

@@ -24,12 +24,12 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-bool write_with_flags(std::string_view dos_name, std::string_view bytes, int flags) {
+bool write_with_flags(std::string_view dos_name, std::string_view bytes, int flags, bool owner_only = false) {
   std::string path = dos_path(dos_name);
   if (path.empty()) return false;
-  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
   if (fd < 0) return false;
-  bool ok = write_all(fd, bytes);
+  bool ok = (!owner_only || ::fchmod(fd, 0600) == 0) && write_all(fd, bytes);
   if (::close(fd) != 0) ok = false;
   return ok;
 }
@@ -73,6 +73,10 @@ bool write_binary_file(std::string_view dos_name, std::string_view bytes) {
 
 bool append_binary_file(std::string_view dos_name, std::string_view bytes) {
   return write_with_flags(dos_name, bytes, O_APPEND);
+}
+
+bool write_private_file(std::string_view dos_name, std::string_view bytes, bool append) {
+  return write_with_flags(dos_name, bytes, append ? O_APPEND : O_TRUNC, true);
 }
 
 bool replace_file_atomically(std::string_view dos_name, std::string_view bytes, unsigned mode) {

@@ -22,6 +22,11 @@ bool write_binary_file(std::string_view dos_name, std::string_view bytes);
 // descriptor opened with O_APPEND, so appends from several processes do not mix.
 bool append_binary_file(std::string_view dos_name, std::string_view bytes);
 
+// Writes (or appends) bytes to a file readable by its owner only, for card
+// and bank data: a new file is created 0600 and an existing one is narrowed
+// to 0600 before anything is written.
+bool write_private_file(std::string_view dos_name, std::string_view bytes, bool append = false);
+
 // Replaces a file so that readers see either the old or the new contents, even
 // if the machine stops half-way: the bytes go to a temporary file beside it,
 // are flushed to disk, and the temporary file is renamed over the old one.

@@ -87,18 +87,7 @@ bool read_text_file_bytes(const std::string& path, std::string& text) {
 // Writes a text file; `mode` is what a new file gets, and an existing file is
 // narrowed to it too when it is 0600 (a dump with secrets).
 bool write_text(const std::string& path, const std::string& text, unsigned mode) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  bool ok = mode != 0600 || ::fchmod(fd, 0600) == 0;
-  std::string_view rest = text;
-  while (ok && !rest.empty()) {
-    ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else rest.remove_prefix(static_cast<size_t>(n));
-  }
-  if (::close(fd) != 0) ok = false;
-  return ok;
+  return mode == 0600 ? write_private_file(path, text) : write_binary_file(path, text);
 }
 
 int write_command(const RecordKind& kind, const std::string& text_path, const std::string& record_name,

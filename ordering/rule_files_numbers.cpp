@@ -12,8 +12,23 @@ bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// Length of the decimal number at the start of `text` (sign included), or 0.
-size_t number_length(std::string_view text) {
+
+// Converts a span that decimal_number_length() accepted.  Out-of-range values read as 0.
+double convert(std::string_view number) {
+  bool negative = false;
+  if (!number.empty() && (number[0] == '+' || number[0] == '-')) {
+    negative = number[0] == '-';
+    number.remove_prefix(1);
+  }
+  double value = 0;
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return 0;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+size_t decimal_number_length(std::string_view text) {
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   size_t digits = 0;
@@ -35,21 +50,6 @@ size_t number_length(std::string_view text) {
   return i;
 }
 
-// Converts a span that number_length() accepted.  Out-of-range values read as 0.
-double convert(std::string_view number) {
-  bool negative = false;
-  if (!number.empty() && (number[0] == '+' || number[0] == '-')) {
-    negative = number[0] == '-';
-    number.remove_prefix(1);
-  }
-  double value = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return 0;
-  return negative ? -value : value;
-}
-
-}  // namespace
-
 std::string_view column_of(std::string_view line, size_t start, size_t width) {
   if (start >= line.size()) return {};
   return line.substr(start, width);
@@ -59,7 +59,7 @@ double column_number(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && is_space(text[i])) ++i;
   text.remove_prefix(i);
-  size_t n = number_length(text);
+  size_t n = decimal_number_length(text);
   return n == 0 ? 0 : convert(text.substr(0, n));
 }
 
@@ -80,7 +80,7 @@ int column_whole_number(std::string_view text) {
 }
 
 bool parse_rule_number(std::string_view token, double& value) {
-  size_t n = number_length(token);
+  size_t n = decimal_number_length(token);
   if (n == 0 || n != token.size()) return false;
   double v = convert(token);
   if (v == 0) {

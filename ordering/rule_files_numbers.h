@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+// Length of the plain decimal number at the start of `text`: optional sign,
+// digits with an optional point, and an exponent only when digits follow it.
+// 0 when the text does not start with one.
+size_t decimal_number_length(std::string_view text);
+
 // The characters [start, start + width) of a line, or as many as it has.
 std::string_view column_of(std::string_view line, size_t start, size_t width);
 

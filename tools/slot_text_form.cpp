@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ordering/rule_files_numbers.h"
 #include "platform/binary_file.h"
 #include "tools/text_value.h"
 
@@ -35,7 +36,6 @@ const SlotField* field_by_name(const RecordKind& kind, std::string_view name) {
   return find_field(kind.fields, folded);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_yes_no(std::string_view v) { return v.empty() || v == "Y" || v == "y" || v == "N" || v == "n"; }
 
@@ -73,23 +73,7 @@ std::string limit_note(const SlotField& field) {
 }  // namespace
 
 bool is_decimal_number(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
-    if (exponent_digits == 0) return false;
-  }
-  return i == text.size();
+  return !text.empty() && decimal_number_length(text) == text.size();
 }
 
 TextFormResult record_from_text_form(const RecordKind& kind, std::string_view text, std::string_view file_label) {

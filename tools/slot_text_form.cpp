@@ -36,7 +36,6 @@ const SlotField* field_by_name(const RecordKind& kind, std::string_view name) {
   return find_field(kind.fields, folded);
 }
 
-
 bool is_yes_no(std::string_view v) { return v.empty() || v == "Y" || v == "y" || v == "N" || v == "n"; }
 
 // What is wrong with a value for its field, or empty when it fits.

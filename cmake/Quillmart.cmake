@@ -37,6 +37,8 @@ function(qm_unit_test name)
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # Fixtures are found from the source tree, wherever the build runs.
+  target_compile_definitions(${name} PRIVATE QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # Named after their program, so `ctest -R tables` finds a folder's tests.
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60)
 endfunction()
@@ -77,14 +79,29 @@ function(qm_fuzz_target name source)
 endfunction()
 set(QM_FUZZ_SECONDS 5 CACHE STRING "How long CTest runs each fuzz target")
 
-# qm_folder(name [PROGRAM exe] [LINKS libs...] [TEST_LIBS libs...]):
-# the usual shape of a folder.  Every .cpp in the folder except main.cpp goes
-# into the static library `name`; main.cpp, when there is one, becomes the
-# program `exe`; each tests/*_test.cpp becomes a GoogleTest program; each
-# fuzz/<x>_fuzz.cpp becomes a libFuzzer target seeded from fuzz/<x>_corpus/.
+# qm_folder(name [PROGRAM exe] [PARTS dirs...] [LINKS libs...] [TEST_LIBS libs...]):
+# the usual shape of a folder.  Every .cpp in the folder (and in each PARTS
+# subfolder) except main.cpp goes into the static library `name`; main.cpp,
+# when there is one, becomes the program `exe`; each tests/*_test.cpp becomes
+# a GoogleTest program; each fuzz/<x>_fuzz.cpp becomes a libFuzzer target
+# seeded from fuzz/<x>_corpus/.
 function(qm_folder name)
-  cmake_parse_arguments(F "" "PROGRAM" "LINKS;TEST_LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(F "" "PROGRAM" "PARTS;LINKS;TEST_LIBS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(part ${F_PARTS})
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${part})
+  endforeach()
+  set(sources "")
+  set(tests "")
+  set(fuzzers "")
+  foreach(dir ${dirs})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
+    list(APPEND tests ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/fuzz/*_fuzz.cpp)
+    list(APPEND fuzzers ${found})
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
     qm_library(${name} ${sources})
@@ -100,18 +117,17 @@ function(qm_folder name)
     target_link_libraries(${F_PROGRAM} PRIVATE ${name} ${F_TEST_LIBS})
   endif()
 
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   foreach(test ${tests})
     get_filename_component(stem ${test} NAME_WE)
     qm_unit_test(${name}.${stem} ${test} LIBS ${name} ${F_TEST_LIBS})
   endforeach()
 
-  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
   foreach(fuzzer ${fuzzers})
     get_filename_component(stem ${fuzzer} NAME_WE)
+    get_filename_component(fuzz_dir ${fuzzer} DIRECTORY)
     string(REGEX REPLACE "_fuzz$" "" base ${stem})
     qm_fuzz_target(${name}.${stem} ${fuzzer} LIBS ${name} ${F_TEST_LIBS}
-      CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${base}_corpus)
+      CORPUS ${fuzz_dir}/${base}_corpus)
   endforeach()
 endfunction()
 

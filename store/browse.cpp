@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "call/answer_number.h"
+#include "call/leave.h"
+#include "call/screen_file.h"
+#include "call/text_routines.h"
 #include "door/door.h"
-#include "store/answer_number.h"
 #include "store/categories.h"
 #include "store/item_prompt.h"
-#include "store/leave.h"
-#include "store/screen_file.h"
-#include "store/text_routines.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the foot of every page.
 #pragma once
 
-#include "store/catalog.h"
+#include "call/catalog.h"
 #include "store/page_lines.h"
 
 // Lists the category whose number is in door_input_buffer, or the one listed

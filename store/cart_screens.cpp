@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "call/answer_number.h"
+#include "call/cart.h"
+#include "call/catalog.h"
+#include "call/leave.h"
+#include "call/screen_file.h"
+#include "call/text_routines.h"
 #include "door/door.h"
-#include "store/answer_number.h"
-#include "store/cart.h"
-#include "store/catalog.h"
-#include "store/leave.h"
-#include "store/screen_file.h"
-#include "store/text_routines.h"
 
 namespace {
 

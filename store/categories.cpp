@@ -4,12 +4,12 @@
 #include <cstring>
 #include <optional>
 
+#include "call/answer_number.h"
+#include "call/leave.h"
+#include "call/screen_file.h"
 #include "door/door.h"
 #include "platform/text_file.h"
-#include "store/answer_number.h"
 #include "store/browse.h"
-#include "store/leave.h"
-#include "store/screen_file.h"
 #include "store/search.h"
 
 std::vector<std::string> category_entries;

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "call/answer_number.h"
+#include "call/text_routines.h"
 #include "door/door.h"
-#include "store/answer_number.h"
 #include "store/page_lines.h"
-#include "store/text_routines.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/catalog.h"
+#include "call/catalog.h"
 
 // Asks for an item number and shows its description.  Leaves
 // door_input_buffer empty.

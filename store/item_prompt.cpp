@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "call/answer_number.h"
+#include "call/cart.h"
+#include "call/leave.h"
+#include "call/store_pause.h"
 #include "door/door.h"
-#include "store/answer_number.h"
-#include "store/cart.h"
 #include "store/description.h"
 #include "store/download_picture.h"
-#include "store/leave.h"
 #include "store/search.h"
-#include "store/store_pause.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // download a picture, search by stock number, or mark an item for the cart.
 #pragma once
 
-#include "store/catalog.h"
+#include "call/catalog.h"
 
 // Returns 0 when the list must start again from its category's first item,
 // 1 otherwise; door_input_buffer then holds the answer that ended it.

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "call/leave.h"
+#include "call/screen_file.h"
+#include "call/store_pause.h"
+#include "call/text_routines.h"
 #include "door/door.h"
 #include "store/browse.h"
 #include "store/item_prompt.h"
-#include "store/leave.h"
 #include "store/page_lines.h"
-#include "store/screen_file.h"
-#include "store/store_pause.h"
-#include "store/text_routines.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // table in record order with a progress display, and Ctrl-K ends them.
 #pragma once
 
-#include "store/catalog.h"
+#include "call/catalog.h"
 
 // Leaves the found item's number, or "Q", in door_input_buffer.
 void search_stock_number(Catalog& catalog);

@@ -3,12 +3,12 @@
 #include <array>
 #include <optional>
 
-#include "ordering/rule_files_breaks.h"
-#include "ordering/rule_files_handling.h"
-#include "ordering/rule_files_text_form.h"
-#include "ordering/rule_files_weight.h"
 #include "platform/binary_file.h"
 #include "platform/dos_path.h"
+#include "rules/breaks.h"
+#include "rules/handling.h"
+#include "rules/text_form.h"
+#include "rules/weight.h"
 
 namespace {
 

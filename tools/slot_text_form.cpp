@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "ordering/rule_files_numbers.h"
 #include "platform/binary_file.h"
+#include "rules/numbers.h"
 #include "tools/text_value.h"
 
 namespace {

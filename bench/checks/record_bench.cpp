@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "ordering/check_record.h"
-#include "ordering/checks_table.h"
+#include "ordering/records/check_record.h"
+#include "ordering/records/checks_table.h"
 
 namespace {
 

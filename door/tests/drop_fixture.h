@@ -13,7 +13,7 @@
 #include "door/session_time.h"
 
 inline std::string fixture_path(const std::string& name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string();
+  return (std::filesystem::path(QM_SOURCE_DIR) / "door" / "tests" / "fixtures" / name).string();
 }
 
 inline std::string read_bytes(const std::string& path) {

@@ -2,8 +2,8 @@
 // event adjustment and the time-limit check.
 #include <gtest/gtest.h>
 
-#include "door/pcboard_sys.h"
 #include "door/drop_file.h"
+#include "door/pcboard_sys.h"
 #include "door/session_time.h"
 #include "door/tests/drop_fixture.h"
 

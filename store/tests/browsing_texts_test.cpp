@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "store/answer_number.h"
+#include "call/answer_number.h"
 #include "store/categories.h"
 #include "store/description.h"
 #include "store/search.h"

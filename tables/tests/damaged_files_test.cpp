@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "tables/tables.h"
 #include "tables/catalog_layout.h"
+#include "tables/tables.h"
 #include "tables/tests/test_dir.h"
 
 namespace {

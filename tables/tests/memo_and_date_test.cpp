@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "tables/tables.h"
 #include "tables/catalog_layout.h"
+#include "tables/tables.h"
 #include "tables/tests/test_dir.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "tables/tables.h"
 #include "tables/catalog_layout.h"
+#include "tables/tables.h"
 #include "tables/tests/test_dir.h"
 
 namespace {

@@ -1,0 +1,5 @@
+#include "call/cart.h"
+
+Cart cart;
+
+void cart_clear() { cart = Cart{}; }

@@ -1,7 +1,0 @@
-// The amount settings taken from the store's configuration record.
-#pragma once
-
-#include "ordering/amounts.h"
-#include "settings/qmart_config.h"
-
-AmountSettings amount_settings_from(const QmartConfig& config);

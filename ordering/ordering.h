@@ -1,0 +1,18 @@
+// Orders and quotes, in parts, each using only the parts listed before it:
+//
+//   order/      the order in progress: its state, its cart lines, and the
+//               answer prompts every order step shares
+//   records/    what an order changes on disk besides its documents: the
+//               customer file QMART.USE, the checks table, the stock
+//   payment/    card numbers and check details as the caller types them, and
+//               the rules they must pass
+//   documents/  invoices, quotes and archive copies from the templates, the
+//               invoice counter and the purchase note
+//   dialogues/  the screens that lead a caller from the cart to an order or
+//               a quote
+//
+// May use call/, rules/, door/, settings/, tables/ and platform/; never the
+// store (its screens come in as StoreScreens) or the program above.
+#pragma once
+
+#include "ordering/dialogues/order_dialogue.h"

@@ -1,0 +1,87 @@
+#include "qmart/main_menu.h"
+
+#include "call/leave.h"
+#include "call/screen_file.h"
+#include "door/door.h"
+#include "ordering/dialogues/order_dialogue.h"
+#include "store/cart_screens.h"
+#include "store/categories.h"
+
+namespace {
+
+constexpr StoreScreens kStoreScreens{choose_category, edit_cart, view_cart};
+
+bool buffer_empty() { return door_session.door_input_buffer[0] == 0; }
+
+// Prompts until the caller types something (an empty line is asked again on
+// the same row, without drawing the menu anew), or the call ends.
+void prompt_for_selection() {
+  for (;;) {
+    door_session.door_input_buffer[0] = 0;
+    door_set_colour(0);
+    door_set_colour(15);
+    door_gotoxy(23, 1);
+    door_puts_codes("Enter Selection - ");
+    door_read_command();
+    if (door_session.door_exiting) return;
+    if (!buffer_empty() || door_session.door_extended_key != 0) return;
+  }
+}
+
+void show_instructions() {
+  door_clear_screen();
+  show_screen_file("qmart.ins");
+  door_set_colour(10);
+  door_press_enter();
+}
+
+void run_selection(char key) {
+  switch (key) {
+    case '1': case 'L':
+      choose_category();
+      break;
+    case '2': case 'E':
+      edit_cart();
+      break;
+    case '3': case 'V':
+      view_cart();
+      break;
+    case '4':
+      quote_on_screen(true);
+      break;
+    case 'S':
+      quote_on_screen(false);
+      break;
+    case '5': case 'D':  // the quote's download dialogue arrives with downloads
+      build_quote_for_download();
+      break;
+    case '6': case 'O':  // the receipt's download dialogue arrives with downloads
+      order_from_menu(kStoreScreens);
+      break;
+    case '7': case 'I':
+      show_instructions();
+      break;
+    case '8': case 'R':
+      leave_store();
+    default:
+      door_session.door_input_buffer[0] = 0;
+      break;
+  }
+}
+
+}  // namespace
+
+void main_menu() {
+  door_clear_screen();
+  for (;;) {
+    if (buffer_empty()) {
+      door_clear_screen();
+      show_screen_file("SCR\\MAINSCR");
+      prompt_for_selection();
+    }
+    if (door_session.door_exiting) leave_store();
+    if (!door_next_word()) continue;
+    run_selection(door_session.door_word[0]);
+    if (door_session.door_exiting) return;
+  }
+}

@@ -1,5 +1,0 @@
-#include "store/cart.h"
-
-Cart cart;
-
-void cart_clear() { cart = Cart{}; }

@@ -1,5 +1,0 @@
-// qmart: the store door, started by the BBS for one caller.
-//   qmart <drop file> [PORT:kind:n] [PORT:kind:n]
-#include "store/store_start.h"
-
-int main(int argc, char** argv) { run_store(argc, argv); }

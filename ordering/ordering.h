@@ -1,7 +1,10 @@
-// Orders and quotes, in parts, each using only the parts listed before it:
+// Orders and quotes, in parts, each its own library using only the parts
+// listed before it:
 //
-//   order/      the order in progress: its state, its cart lines, and the
-//               answer prompts every order step shares
+//   order/      the order in progress as one value (Order: payment, shipping,
+//               card, check and bank, the customer record, the cart lines,
+//               the amounts kept for the call), and the answer prompts every
+//               order step shares
 //   records/    what an order changes on disk besides its documents: the
 //               customer file QMART.USE, the checks table, the stock
 //   payment/    card numbers and check details as the caller types them, and

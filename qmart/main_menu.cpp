@@ -35,7 +35,7 @@ void show_instructions() {
   door_press_enter();
 }
 
-void run_selection(char key) {
+void run_selection(char key, Order& order) {
   switch (key) {
     case '1': case 'L':
       choose_category();
@@ -47,16 +47,16 @@ void run_selection(char key) {
       view_cart();
       break;
     case '4':
-      quote_on_screen(true);
+      quote_on_screen(order, true);
       break;
     case 'S':
-      quote_on_screen(false);
+      quote_on_screen(order, false);
       break;
     case '5': case 'D':  // the quote's download dialogue arrives with downloads
-      build_quote_for_download();
+      build_quote_for_download(order);
       break;
     case '6': case 'O':  // the receipt's download dialogue arrives with downloads
-      order_from_menu(kStoreScreens);
+      order_from_menu(order, kStoreScreens);
       break;
     case '7': case 'I':
       show_instructions();
@@ -71,7 +71,7 @@ void run_selection(char key) {
 
 }  // namespace
 
-void main_menu() {
+void main_menu(Order& order) {
   door_clear_screen();
   for (;;) {
     if (buffer_empty()) {
@@ -81,7 +81,7 @@ void main_menu() {
     }
     if (door_session.door_exiting) leave_store();
     if (!door_next_word()) continue;
-    run_selection(door_session.door_word[0]);
+    run_selection(door_session.door_word[0], order);
     if (door_session.door_exiting) return;
   }
 }

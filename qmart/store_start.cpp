@@ -31,9 +31,9 @@ void read_configuration() {
   }
 }
 
-void find_or_add_customer() {
+void find_or_add_customer(CustomerRecord& record) {
   ensure_customer_file();
-  find_customer();
+  find_customer(record);
 }
 
 void show_title() {
@@ -72,11 +72,11 @@ void run_store(int argc, char** argv) {
   const int categories = count_categories();
   read_check_settings();
   load_categories(categories);
-  set_bank_details_switch();
   show_title();
   door_set_colour(10);
   door_press_enter();
-  find_or_add_customer();
-  main_menu();
+  Order order;  // the caller's order in progress, for the whole call
+  find_or_add_customer(order.customer);
+  main_menu(order);
   leave_store();
 }

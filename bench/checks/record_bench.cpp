@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ordering/records/check_record.h"
+#include "ordering/order/check_record.h"
 #include "ordering/records/checks_table.h"
 
 namespace {

@@ -6,9 +6,7 @@
 #include "call/store_state.h"
 #include "door/door.h"
 #include "ordering/order/order_prompts.h"
-#include "ordering/order/order_state.h"
 #include "ordering/payment/card_entry.h"
-#include "ordering/records/customer_file.h"
 #include "settings/qmart_config.h"
 
 namespace {
@@ -25,8 +23,8 @@ constexpr FormField kFields[] = {
     {CustomerField::work_phone, 8, 16},
 };
 
-bool card_order() { return order_state.order_method == kPayCreditCard; }
-bool check_order() { return order_state.order_method == kPayCheck; }
+bool card_order(const Order& order) { return order.order_method == kPayCreditCard; }
+bool check_order(const Order& order) { return order.order_method == kPayCheck; }
 
 void write_value(int row, const std::string& value) {
   door_gotoxy(static_cast<int16_t>(row), 23);
@@ -34,7 +32,7 @@ void write_value(int row, const std::string& value) {
   door_puts(value);
 }
 
-void choose_shipping() {
+void choose_shipping(Order& order) {
   door_gotoxy(9, 50);
   door_puts_codes("@X0EEnter Shipping desired:");
   const std::vector<int> positions = offered_ship_methods(store_config);
@@ -52,8 +50,8 @@ void choose_shipping() {
     read_answer();
     n = typed_number(answer());
   } while (n < 1 || n > listed);
-  order_state.shipping_choice = static_cast<int16_t>(positions[n - 1]);
-  order_state.shipping_name = ship_method(store_config, order_state.shipping_choice);
+  order.shipping_choice = static_cast<int16_t>(positions[n - 1]);
+  order.shipping_name = ship_method(store_config, order.shipping_choice);
   for (int row = 9; row <= 10 + listed; ++row) {
     door_gotoxy(static_cast<int16_t>(row), 50);
     door_clear_eol();
@@ -61,14 +59,14 @@ void choose_shipping() {
   door_set_colour(7);
   door_clear_line(17);
   door_gotoxy(17, 1);
-  door_puts_codes(card_order() ? "@X0A9) Shipping method:   @X07" : "@X0A8) Shipping method:   @X07");
-  door_puts(order_state.shipping_name);
+  door_puts_codes(card_order(order) ? "@X0A9) Shipping method:   @X07" : "@X0A8) Shipping method:   @X07");
+  door_puts(order.shipping_name);
 }
 
 }  // namespace
 
-void draw_form_labels() {
-  if (card_order()) {
+void draw_form_labels(const Order& order) {
+  if (card_order(order)) {
     door_clear_line(7);
     door_clear_line(8);
     const char* labels[] = {"@X0ACredit Card Type:", "1) Expire Date:",        "",
@@ -90,47 +88,47 @@ void draw_form_labels() {
   }
 }
 
-void draw_form_values() {
+void draw_form_values(Order& order) {
   door_set_colour(7);
-  if (card_order()) {
-    write_value(7, card_fields.card_type_name);
-    write_value(8, card_fields.card_expiry);
+  if (card_order(order)) {
+    write_value(7, order.card.card_type_name);
+    write_value(8, order.card.card_expiry);
   }
-  if (check_order()) set_customer_field(customer, CustomerField::work_phone, "");
+  if (check_order(order)) set_customer_field(order.customer, CustomerField::work_phone, "");
   for (const FormField& f : kFields) {
-    bool na = check_order() && f.field == CustomerField::work_phone;
-    write_value(f.row, na ? std::string("N/A") : customer_field(customer, f.field));
+    bool na = check_order(order) && f.field == CustomerField::work_phone;
+    write_value(f.row, na ? std::string("N/A") : customer_field(order.customer, f.field));
   }
 }
 
-void form_entry() {
-  int change = order_state.change_item;
-  if (check_order() && change > 0 && change < 8) {
+void form_entry(Order& order, int change_item) {
+  int change = change_item;
+  if (check_order(order) && change > 0 && change < 8) {
     door_clear_line(23);
     door_gotoxy(23, 1);
     door_puts_codes("@X0F(Check Entry) @X0CCan not change that information here!@X0F");
     order_wait_seconds(1);
   }
-  if (card_order() && change == 1) card_expiry_entry();
-  if (!card_order() && change != 0) ++change;
+  if (card_order(order) && change == 1) card_expiry_entry(order.card);
+  if (!card_order(order) && change != 0) ++change;
   for (const FormField& f : kFields) {
-    if (check_order()) break;
-    if (!customer_field(customer, f.field).empty() && change != f.item) continue;
+    if (check_order(order)) break;
+    if (!customer_field(order.customer, f.field).empty() && change != f.item) continue;
     do {
       door_gotoxy(static_cast<int16_t>(f.row), 23);
       door_clear_eol();
       door_set_colour(15);
       read_answer();
     } while (answer().empty());
-    set_customer_field(customer, f.field, answer());
+    set_customer_field(order.customer, f.field, answer());
     door_set_colour(7);
-    write_value(f.row, customer_field(customer, f.field));
+    write_value(f.row, customer_field(order.customer, f.field));
   }
-  if (order_state.shipping_choice != 0 && change != 9) return;
-  choose_shipping();
+  if (order.shipping_choice != 0 && change != 9) return;
+  choose_shipping(order);
 }
 
-void review_loop() {
+void review_loop(Order& order) {
   for (;;) {
     door_gotoxy(23, 1);
     door_clear_line(23);
@@ -148,8 +146,6 @@ void review_loop() {
     read_answer();
     if (answer().empty()) continue;
     if (first_answer_char() == 'C') return;
-    order_state.change_item = static_cast<int16_t>(typed_number(answer()));
-    form_entry();
-    order_state.change_item = 0;
+    form_entry(order, typed_number(answer()));
   }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "call/call_files.h"
+#include "call/cart.h"
 #include "call/leave.h"
 #include "call/screen_file.h"
 #include "call/store_state.h"
@@ -13,7 +14,6 @@
 #include "ordering/documents/documents.h"
 #include "ordering/order/order_cart.h"
 #include "ordering/order/order_prompts.h"
-#include "ordering/order/order_state.h"
 #include "ordering/payment/card_config.h"
 #include "ordering/payment/card_entry.h"
 #include "ordering/payment/card_type.h"
@@ -24,17 +24,23 @@
 
 namespace {
 
-void start_order() {
-  order_state.shipping_choice = 0;
-  clear_card_fields();
-  order_state.payment_choice = kPayNone;
-  order_state.order_method = kPayNone;
+void start_order(Order& order) {
+  order.shipping_choice = 0;
+  order.card = CardFields{};
+  order.payment_choice = kPayNone;
+  order.order_method = kPayNone;
 }
 
-bool cart_has_items() { return !order_lines().empty(); }
+bool cart_has_items() { return !order_lines(cart).empty(); }
+
+// The documents of the cart as it is now.
+DocumentsBuilt build_from_cart(Order& order, DocumentPass pass) {
+  order.lines = order_lines(cart);
+  return build_documents(order, pass);
+}
 
 // The purchase screen: browse, edit, view, check out or cancel.
-void purchase_screen(const StoreScreens& screens) {
+void purchase_screen(Order& order, const StoreScreens& screens) {
   for (;;) {
     door_clear_screen();
     show_screen_file("SCR\\purcscr");
@@ -55,7 +61,7 @@ void purchase_screen(const StoreScreens& screens) {
         if (cart_has_items()) return;
         break;
       case '5': case 'R':
-        order_state.order_method = kPayNone;
+        order.order_method = kPayNone;
         return;
       default: break;
     }
@@ -87,8 +93,8 @@ bool confirmed() {
 
 }  // namespace
 
-void tax_exemption_entry() {
-  order_state.tax_exempt_number.clear();
+void tax_exemption_entry(Order& order) {
+  order.tax_exempt_number.clear();
   if (!store_config.ask_tax_exemption) return;
   door_clear_screen();
   show_screen_file("SCR\\ord4scr");
@@ -97,17 +103,17 @@ void tax_exemption_entry() {
   door_puts_codes("Enter Tax Exemption Number - (@X0CBlank if None@X0E) ");
   door_set_colour(15);
   read_answer();
-  order_state.tax_exempt_number = std::string(answer().substr(0, kTaxExemptLimit));
+  order.tax_exempt_number = std::string(answer().substr(0, kTaxExemptLimit));
 }
 
-void quote_dialogue() {
-  order_state.shipping_choice = 0;
+void quote_dialogue(Order& order) {
+  order.shipping_choice = 0;
   int method = payment_menu("SCR\\ord1scr", 9, "Enter intended payment method - ");
   if (method < 0) {
     set_answer("A");
     return;
   }
-  order_state.intended_method = static_cast<int16_t>(method);
+  order.intended_method = static_cast<int16_t>(method);
   for (;;) {
     set_answer("");
     door_clear_screen();
@@ -122,7 +128,7 @@ void quote_dialogue() {
       set_answer("A");
       return;
     }
-    set_customer_field(customer, CustomerField::state, answer().substr(0, 2));
+    set_customer_field(order.customer, CustomerField::state, answer().substr(0, 2));
     break;
   }
   set_answer("");
@@ -144,23 +150,23 @@ void quote_dialogue() {
     read_answer();
     n = typed_number(answer());
   } while (n < 1 || n > listed);
-  order_state.shipping_choice = static_cast<int16_t>(positions[n - 1]);
-  order_state.shipping_name = ship_method(store_config, order_state.shipping_choice);
+  order.shipping_choice = static_cast<int16_t>(positions[n - 1]);
+  order.shipping_name = ship_method(store_config, order.shipping_choice);
   set_answer("");
 }
 
-void order_dialogue(const StoreScreens& screens) {
+void order_dialogue(Order& order, const StoreScreens& screens) {
   for (;;) {  // a card of a type the store does not take starts the dialogue again
-    start_order();
+    start_order(order);
     int method = payment_menu("SCR\\ordscr", 6, "Enter payment method - ");
     if (method < 0) {
       set_answer("A");
       return;
     }
-    order_state.payment_choice = static_cast<int16_t>(method);
+    order.payment_choice = static_cast<int16_t>(method);
     door_clear_screen();
     if (method == kPayCheck) {
-      check_entry();
+      check_entry(order);
       if (door_session.door_exiting) leave_store();
       if (first_answer_char() == 'A') {
         set_answer("");
@@ -169,68 +175,65 @@ void order_dialogue(const StoreScreens& screens) {
     }
     show_screen_file("SCR\\datascr");
     if (method == kPayCreditCard) {
-      if (!card_number_entry()) return;
-      if (!card_type_accepted(card_fields.card_type, card_acceptance_from(store_config))) {
-        card_type_refusal_screen();
+      if (!card_number_entry(order.card)) return;
+      if (!card_type_accepted(order.card.card_type, card_acceptance_from(store_config))) {
+        card_type_refusal_screen(order.card);
         continue;
       }
-      card_expiry_entry();
+      card_expiry_entry(order.card);
     }
     break;
   }
-  order_state.order_method = order_state.payment_choice;
-  draw_form_labels();
-  draw_form_values();
-  order_state.change_item = 0;
-  form_entry();
-  review_loop();
+  order.order_method = order.payment_choice;
+  draw_form_labels(order);
+  draw_form_values(order);
+  form_entry(order, 0);
+  review_loop(order);
   if (first_answer_char() == 'Q') {
     set_answer("");
-    start_order();
+    start_order(order);
     return;
   }
-  save_customer_record();
-  purchase_screen(screens);
-  if (order_state.order_method == kPayNone) return;
+  save_customer_record(order.customer);
+  purchase_screen(order, screens);
+  if (order.order_method == kPayNone) return;
 
-  order_state.final_pass = 0;
-  build_documents();
+  build_from_cart(order, DocumentPass::preview);
   show_on_screen_copy();
 
   if (!confirmed()) {
-    order_state.order_method = kPayNone;
+    order.order_method = kPayNone;
     set_answer("");
     return;
   }
   door_clear_screen();
   door_set_colour(0);
   show_screen_file("SCR\\tyscr");
-  order_state.final_pass = 1;
-  build_documents();
-  bool recorded = order_state.order_method != kPayNone;  // the build clears it when it could not record the order
-  if (recorded && record_checks_on() && order_state.payment_choice == kPayCheck) record_check();
+  DocumentsBuilt built = build_from_cart(order, DocumentPass::confirmed);
+  if (!built.recorded) order.order_method = kPayNone;  // nothing was ordered
+  if (built.recorded && record_checks_on() && order.payment_choice == kPayCheck) record_check(order, built.total);
   door_clear_line(23);
   door_press_enter();
   if (door_session.door_exiting) leave_store();
   set_answer("");  // the confirming answer is no menu key
 }
 
-void quote_on_screen(bool clear_intended_method) {
-  order_state.order_method = kPayNone;
-  if (clear_intended_method) order_state.intended_method = kPayNone;
-  tax_exemption_entry();
-  quote_dialogue();
+void quote_on_screen(Order& order, bool clear_intended_method) {
+  order.order_method = kPayNone;
+  if (clear_intended_method) order.intended_method = kPayNone;
+  tax_exemption_entry(order);
+  quote_dialogue(order);
   if (first_answer_char() == 'A') return;
-  build_documents();
+  build_from_cart(order, DocumentPass::preview);
   show_on_screen_copy();
 }
 
-void build_quote_for_download() {
-  order_state.order_method = kPayNone;
-  build_documents();
+void build_quote_for_download(Order& order) {
+  order.order_method = kPayNone;
+  build_from_cart(order, DocumentPass::preview);
 }
 
-void order_from_menu(const StoreScreens& screens) {
+void order_from_menu(Order& order, const StoreScreens& screens) {
   door_clear_screen();
   door_set_colour(7);
   show_screen_file("SCR\\WARNSCR");
@@ -238,6 +241,6 @@ void order_from_menu(const StoreScreens& screens) {
   door_set_colour(10);
   door_press_enter();
   if (door_session.door_exiting) leave_store();
-  tax_exemption_entry();
-  order_dialogue(screens);
+  tax_exemption_entry(order);
+  order_dialogue(order, screens);
 }

@@ -17,10 +17,8 @@
 #include "ordering/documents/invoice_counter.h"
 #include "ordering/documents/purchase_note.h"
 #include "ordering/order/order_prompts.h"
-#include "ordering/order/order_state.h"
+#include "ordering/payment/card_check.h"
 #include "ordering/payment/check_payment.h"
-#include "ordering/records/check_record.h"
-#include "ordering/records/customer_file.h"
 #include "ordering/records/order_catalog.h"
 #include "platform/binary_file.h"
 #include "platform/dos_path.h"
@@ -32,16 +30,16 @@
 
 namespace {
 
-// The amounts keep their values for the call: a price break that cannot be
-// worked out shows the last one.
-Amounts call_amounts;
-
 struct PricedLine {
   OrderLine line;
   OrderItem item;
 };
 
 struct Build {
+  Build(Order& built_order, DocumentPass build_pass) : order(built_order), pass(build_pass) {}
+
+  Order& order;
+  DocumentPass pass;
   std::vector<PricedLine> priced;
   std::vector<AmountItem> amount_items;
   AmountSettings settings;
@@ -70,14 +68,32 @@ std::string method_text(int method) {
   }
 }
 
+// The shipping method's name: the configured name of the chosen method, or
+// the name last chosen when none is chosen now.
+std::string shipping_text(const Order& order) {
+  if (order.shipping_choice >= 1 && order.shipping_choice <= kShippingMethods)
+    return ship_method(store_config, order.shipping_choice);
+  return order.shipping_name;
+}
+
+// The card number as a document prints it: with dashes in a confirmed credit
+// card order's final documents and in every later document of the call.
+std::string card_number_text(const Build& build) {
+  const CardFields& card = build.order.card;
+  bool dashed = card.printed_dashed ||
+                (build.pass == DocumentPass::confirmed && build.order.order_method == kPayCreditCard);
+  return dashed ? card_number_dashed(card.card_number) : card.card_number;
+}
+
 std::vector<TokenValue> text_tokens(const Build& build) {
-  CheckDocumentFields check = check_document_fields();
+  const Order& order = build.order;
+  CheckDocumentFields check = check_document_fields(order);
   LocalTime today = local_time_now();
   char invoice[16];
   std::snprintf(invoice, sizeof invoice, "%05d", static_cast<int>(build.invoice_number));
-  auto field = [](CustomerField f) { return customer_field(customer, f); };
+  auto field = [&order](CustomerField f) { return customer_field(order.customer, f); };
   std::vector<TokenValue> values = {
-      {"@TAXEXEMPTNO@", order_state.tax_exempt_number},
+      {"@TAXEXEMPTNO@", order.tax_exempt_number},
       {"@BANKNAME@", check.bank_name},
       {"@BANKSTREET@", check.bank_street},
       {"@BANKCITY@", check.bank_city},
@@ -107,7 +123,7 @@ std::vector<TokenValue> text_tokens(const Build& build) {
   for (int layout = 0; layout < 6; ++layout) values.push_back({kDateTokens[layout], document_date(layout, today)});
   std::vector<TokenValue> rest = {
       {"@TIME@", door_session.door_time},
-      {"@CARDTYPE@", card_fields.card_type_name},
+      {"@CARDTYPE@", order.card.card_type_name},
       {"@CCNAME@", field(CustomerField::name)},
       {"@STREET@", field(CustomerField::street)},
       {"@CITY@", field(CustomerField::city)},
@@ -116,11 +132,11 @@ std::vector<TokenValue> text_tokens(const Build& build) {
       {"@HPHONE@", field(CustomerField::home_phone)},
       {"@WPHONE@", field(CustomerField::work_phone)},
       {"@PROCESSOR@", store_config.processor_name},
-      {"@CARDNUMBER@", card_fields.card_number},
+      {"@CARDNUMBER@", card_number_text(build)},
       {"@TAXSTATE@", store_config.tax_state},
-      {"@CCEXPIRE@", card_fields.card_expiry},
-      {"@TYPEORD@", method_text(order_state.payment_choice)},
-      {"@SHIPTYPE@", order_state.shipping_name},
+      {"@CCEXPIRE@", order.card.card_expiry},
+      {"@TYPEORD@", method_text(order.payment_choice)},
+      {"@SHIPTYPE@", shipping_text(order)},
       {"@INVNO@", invoice},
   };
   for (TokenValue& value : rest) values.push_back(std::move(value));
@@ -142,12 +158,11 @@ AmountRequest work_out_amount(Build& build, std::string_view token) {
   for (const auto& entry : kTokens) {
     if (entry.text != token) continue;
     AmountInputs inputs{build.amount_items, build.settings, build.facts, ""};
-    AmountAnswer answer = request_amount(entry.token, call_amounts, inputs);
+    AmountAnswer answer = request_amount(entry.token, build.order.amounts, inputs);
     for (std::string_view message : answer.local_messages) local_message(message);
     if (answer.pause_after_messages) order_wait_seconds(5);
     request.value = answer.value;
     request.drop_line = answer.remove_line;
-    if (entry.token == AmountToken::total) last_order_total = round2(answer.value);  // the check's amount
   }
   return request;
 }
@@ -209,15 +224,10 @@ void lower_stock(Build& build, OrderCatalog& catalog) {
   }
 }
 
-}  // namespace
-
-void build_documents() { build_documents_for(order_lines()); }
-
-void build_documents_for(const std::vector<OrderLine>& lines) {
-  OrderCatalog catalog;
-  catalog.open();
-  Build build;
-  for (const OrderLine& line : lines) {
+// The order's lines priced from the catalog; a line whose record cannot be
+// read is left out.
+void price_lines(Build& build, OrderCatalog& catalog) {
+  for (const OrderLine& line : build.order.lines) {
     if (!amount_quantity_valid(line.quantity)) continue;
     PricedLine p{line, {}};
     if (!catalog.read(line.record, p.item)) continue;
@@ -225,53 +235,51 @@ void build_documents_for(const std::vector<OrderLine>& lines) {
     build.amount_items.push_back(p.item.amounts);
     build.priced.push_back(std::move(p));
   }
-  build.settings = amount_settings_from(store_config);
-  build.facts.order_method = order_state.order_method;
-  build.facts.intended_method = order_state.intended_method;
-  build.facts.shipping_choice = order_state.shipping_choice;
-  build.facts.tax_exempt_number = order_state.tax_exempt_number;
-  build.facts.customer_state = customer_field(customer, CustomerField::state);
+}
 
-  bool final_pass = order_state.final_pass == 1;
-  order_state.final_pass = 0;
-  if (store_config.use_pnt_table && !dos_exists(kPriceBreakFile)) {
-    local_message(kPriceBreakFileMessage);
-    // A confirmed order is still numbered, archived and taken from stock:
-    // only quotes and previews go without documents.
-    if (!final_pass) return;
-  }
-  // A store set up without INV\ would lose every order without a word.
-  std::string inv = dos_path("INV");
-  if (!inv.empty() && ::mkdir(inv.c_str(), 0755) != 0 && errno != EEXIST) local_message("Cannot make the INV directory");
-  if (order_state.shipping_choice >= 1 && order_state.shipping_choice <= kShippingMethods)
-    order_state.shipping_name = ship_method(store_config, order_state.shipping_choice);
-  build.invoice_number = peek_invoice_number();
+OrderFacts order_facts(const Order& order) {
+  OrderFacts facts;
+  facts.order_method = order.order_method;
+  facts.intended_method = order.intended_method;
+  facts.shipping_choice = order.shipping_choice;
+  facts.tax_exempt_number = order.tax_exempt_number;
+  facts.customer_state = customer_field(order.customer, CustomerField::state);
+  return facts;
+}
 
-  if (final_pass) {
-    InvoiceNumberTaken taken = take_invoice_number(build.invoice_number);
-    if (taken != InvoiceNumberTaken::taken) {
-      local_message(taken == InvoiceNumberTaken::damaged
-                        ? "The invoice counter INV\\QMART.CNT is damaged: the order was not recorded"
-                        : "Cannot write the invoice counter INV\\QMART.CNT: the order was not recorded");
-      door_puts_codes("\r\n@X0CYour order could not be recorded.  Please tell the sysop.@X07\r\n");
-      order_state.order_method = kPayNone;  // no receipt, no check recorded for an order that is not there
-      order_wait_seconds(2);
-      return;
-    }
-    // The check is drawn for the order's total whether or not a template
-    // prints @TOTAL@ (left to the templates, it would keep an earlier order's).
-    Amounts scratch = call_amounts;
-    AmountInputs inputs{build.amount_items, build.settings, build.facts, ""};
-    last_order_total = round2(request_amount(AmountToken::total, scratch, inputs).value);
-    if (order_state.order_method == kPayCreditCard)
-      card_fields.card_number = card_number_dashed(card_fields.card_number);
-    lower_stock(build, catalog);
-    build.archive = true;
-    std::optional<std::string> archive = copy_template(build, store_config.archive_template, true);
-    build.archive = false;
-    if (archive) write_private("INV\\" + std::to_string(build.invoice_number) + ".INV", *archive, true);
-    write_purchase_note();
-  }
+// The order's total, worked out whether or not a template prints @TOTAL@,
+// without touching the amounts the documents keep.
+double order_total(const Build& build) {
+  Amounts scratch = build.order.amounts;
+  AmountInputs inputs{build.amount_items, build.settings, build.facts, ""};
+  return round2(request_amount(AmountToken::total, scratch, inputs).value);
+}
+
+// Takes the invoice number for a confirmed order; tells the sysop and the
+// caller when it cannot.
+bool take_order_number(Build& build) {
+  InvoiceNumberTaken taken = take_invoice_number(build.invoice_number);
+  if (taken == InvoiceNumberTaken::taken) return true;
+  local_message(taken == InvoiceNumberTaken::damaged
+                    ? "The invoice counter INV\\QMART.CNT is damaged: the order was not recorded"
+                    : "Cannot write the invoice counter INV\\QMART.CNT: the order was not recorded");
+  door_puts_codes("\r\n@X0CYour order could not be recorded.  Please tell the sysop.@X07\r\n");
+  order_wait_seconds(2);
+  return false;
+}
+
+// What only a confirmed order does: stock, archive copy and purchase note.
+void record_order(Build& build, OrderCatalog& catalog) {
+  lower_stock(build, catalog);
+  build.archive = true;
+  std::optional<std::string> archive = copy_template(build, store_config.archive_template, true);
+  build.archive = false;
+  if (archive) write_private("INV\\" + std::to_string(build.invoice_number) + ".INV", *archive, true);
+  write_purchase_note();
+}
+
+// The call's three copies.
+void write_call_copies(Build& build) {
   const struct {
     const char* prefix;
     const char* extension;
@@ -281,4 +289,39 @@ void build_documents_for(const std::vector<OrderLine>& lines) {
     std::optional<std::string> text = copy_template(build, store_config.document_template, copy.keep_colour);
     if (text) write_private(call_file(copy.prefix, copy.extension), *text, false);
   }
+}
+
+}  // namespace
+
+DocumentsBuilt build_documents(Order& order, DocumentPass pass) {
+  DocumentsBuilt built;
+  OrderCatalog catalog;
+  catalog.open();
+  Build build(order, pass);
+  price_lines(build, catalog);
+  build.settings = amount_settings_from(store_config);
+  build.facts = order_facts(order);
+
+  const bool confirmed = pass == DocumentPass::confirmed;
+  if (store_config.use_pnt_table && !dos_exists(kPriceBreakFile)) {
+    local_message(kPriceBreakFileMessage);
+    // A confirmed order is still numbered, archived and taken from stock:
+    // only quotes and previews go without documents.
+    if (!confirmed) return built;
+  }
+  // A store set up without INV\ would lose every order without a word.
+  std::string inv = dos_path("INV");
+  if (!inv.empty() && ::mkdir(inv.c_str(), 0755) != 0 && errno != EEXIST) local_message("Cannot make the INV directory");
+  build.invoice_number = peek_invoice_number();
+
+  if (confirmed) {
+    if (!take_order_number(build)) return built;  // no receipt, no check recorded for an order that is not there
+    built.recorded = true;
+    built.total = order_total(build);
+    record_order(build, catalog);
+  }
+  built.invoice_number = build.invoice_number;
+  write_call_copies(build);
+  if (confirmed && order.order_method == kPayCreditCard) order.card.printed_dashed = true;
+  return built;
 }

@@ -3,9 +3,9 @@
 #include "call/cart.h"
 #include "rules/amounts.h"
 
-std::vector<OrderLine> order_lines() {
+std::vector<OrderLine> order_lines(const Cart& caller_cart) {
   std::vector<OrderLine> lines;
-  for (const CartSlot& slot : cart.slots) {
+  for (const CartSlot& slot : caller_cart.slots) {
     if (slot.record <= 0 || !amount_quantity_valid(slot.quantity)) continue;
     lines.push_back({slot.record, slot.quantity, slot.note});
   }

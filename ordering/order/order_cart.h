@@ -1,8 +1,10 @@
-// What the order dialogues need of the caller's cart.
+// The cart as an order sees it: its used slots, in slot order.
 #pragma once
 
 #include <string>
 #include <vector>
+
+struct Cart;
 
 // One used cart slot.
 struct OrderLine {
@@ -13,4 +15,4 @@ struct OrderLine {
 
 // The used slots in slot order.  A slot whose quantity is not a count a
 // caller can order (1 to 32767) is left out.
-std::vector<OrderLine> order_lines();
+std::vector<OrderLine> order_lines(const Cart& caller_cart);

@@ -32,6 +32,7 @@ CardCheck card_check(CardFields& card, std::string_view line, const RefusedCards
   card.card_type = kCardInvalid;
   card.card_type_name.clear();
   card.card_number = digits.substr(0, kCardDigitsLimit);
+  card.printed_dashed = false;  // a new number: no document has printed it yet
   if (refused == nullptr) return CardCheck::no_list;
   if (card_is_refused(*refused, digits)) return CardCheck::refused;
   if (digits.size() > kCardDigitsLimit || !luhn_check_digit_ok(digits)) {

@@ -5,17 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "ordering/order/card_fields.h"
 #include "ordering/payment/card_refused_list.h"
 #include "ordering/payment/card_type.h"
-
-// The card fields of the call (the documents print them).
-struct CardFields {
-  std::string card_entry;      // the line as typed, at most 19 characters kept
-  std::string card_number;     // its digits; dashed for the final documents
-  int card_type = kCardInvalid;
-  std::string card_type_name;  // at most 17 characters
-  std::string card_expiry;     // four digits mmyy once valid
-};
 
 inline constexpr size_t kCardEntryLimit = 19;
 inline constexpr size_t kCardDigitsLimit = 19;
@@ -35,15 +27,15 @@ enum class CardCheck {
 };
 
 // Checks one typed line and sets card_entry, card_number, card_type and
-// card_type_name.  `refused` is the refused-card list, or null when it could
-// not be read.  A line with more than 19 digits is an invalid number (never
-// cut down to a shorter, different number); a listed prefix refuses the card
-// whether or not its check digit is right.
+// card_type_name (and clears printed_dashed).  `refused` is the refused-card
+// list, or null when it could not be read.  A line with more than 19 digits
+// is an invalid number (never cut down to a shorter, different number); a
+// listed prefix refuses the card whether or not its check digit is right.
 CardCheck card_check(CardFields& card, std::string_view line, const RefusedCards* refused);
 
-// The number laid out with dashes for the final documents: an even count in
-// groups of four (1234-5678-9012-3456); an odd count as four, then threes,
-// the last group taking the rest (1234-567-890-12345).
+// A copy of the number laid out with dashes for the final documents: an even
+// count in groups of four (1234-5678-9012-3456); an odd count as four, then
+// threes, the last group taking the rest (1234-567-890-12345).
 std::string card_number_dashed(std::string_view digits);
 
 // The echo character while the card number is typed when the store masks it

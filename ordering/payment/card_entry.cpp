@@ -8,7 +8,6 @@
 #include "call/store_state.h"
 #include "door/door.h"
 #include "ordering/order/order_prompts.h"
-#include "ordering/order/order_state.h"
 #include "ordering/payment/card_check.h"
 #include "ordering/payment/card_expiry.h"
 #include "ordering/payment/card_refused_list.h"
@@ -75,7 +74,7 @@ void show_tries_left(int attempt) {
   std::exit(0);
 }
 
-bool card_number_entry() {
+bool card_number_entry(CardFields& card) {
   uint8_t mask = static_cast<uint8_t>(card_echo_char(store_config.mask_card_number));
   door_session.door_echo_char = mask;
   int last_row = 9;
@@ -94,39 +93,39 @@ bool card_number_entry() {
     std::string line(answer());
     std::optional<RefusedCards> refused = read_refused_cards(kRefusedCardFile);
     if (!refused) write_centred(21, kRefusedCardFileMessage);  // above the tries line, so it stays in view
-    if (card_check(card_fields, line, refused ? &*refused : nullptr) == CardCheck::refused) card_refused_end();
-    if (card_fields.card_type != kCardInvalid) break;
+    if (card_check(card, line, refused ? &*refused : nullptr) == CardCheck::refused) card_refused_end();
+    if (card.card_type != kCardInvalid) break;
     show_tries_left(attempt);
   }
-  if (card_fields.card_type == kCardInvalid) card_refused_end();
+  if (card.card_type == kCardInvalid) card_refused_end();
   door_session.door_echo_char = 0;
   for (int row = 7; row <= last_row + 1; ++row) door_clear_line(static_cast<int16_t>(row));
   door_gotoxy(7, 1);
   door_puts_codes("@X0ACredit Card Type:");
   door_set_colour(7);
   door_gotoxy(7, 23);
-  door_puts(card_fields.card_type_name);
+  door_puts(card.card_type_name);
   return true;
 }
 
-void card_type_refusal_screen() {
+void card_type_refusal_screen(CardFields& card) {
   door_clear_screen();
-  long col = (80 - 33 - static_cast<long>(card_fields.card_type_name.size())) / 2;
+  long col = (80 - 33 - static_cast<long>(card.card_type_name.size())) / 2;
   door_gotoxy(10, static_cast<int16_t>(col < 1 ? 1 : col));
   door_set_colour(10);
   door_puts("Sorry, We do not accept          ");
   door_set_colour(15);
-  door_puts(card_fields.card_type_name);
+  door_puts(card.card_type_name);
   door_set_colour(7);
   door_gotoxy(23, 1);
   door_set_colour(10);
   door_press_enter();
   if (door_session.door_exiting) leave_store();
-  card_fields.card_type_name.clear();
-  card_fields.card_type = kCardInvalid;
+  card.card_type_name.clear();
+  card.card_type = kCardInvalid;
 }
 
-void card_expiry_entry() {
+void card_expiry_entry(CardFields& card) {
   door_gotoxy(7, 50);
   door_puts_codes("@X0FEnter expiration date:");
   door_gotoxy(8, 50);
@@ -139,7 +138,7 @@ void card_expiry_entry() {
     read_non_empty_at(8, 23);
     std::string line(answer());
     if (card_expiry_valid(line, door_session.door_date)) {
-      card_fields.card_expiry = line.substr(0, 4);
+      card.card_expiry = line.substr(0, 4);
       valid = true;
       break;
     }
@@ -154,7 +153,7 @@ void card_expiry_entry() {
   door_puts_codes("@X0A1) Expire Date:");
   door_gotoxy(8, 23);
   door_set_colour(7);
-  door_puts(card_fields.card_expiry);
+  door_puts(card.card_expiry);
   for (int row = 7; row <= 8; ++row) {
     door_gotoxy(static_cast<int16_t>(row), 50);
     door_clear_eol();

@@ -3,9 +3,7 @@
 #include "call/leave.h"
 #include "call/screen_file.h"
 #include "door/door.h"
-#include "ordering/payment/bank_data.h"
 #include "ordering/payment/check_entry_parts.h"
-#include "ordering/records/check_record.h"
 #include "ordering/records/checks_table.h"
 
 namespace {
@@ -50,11 +48,10 @@ void draw_check_form() {
 
 }  // namespace
 
-void check_entry() {
-  company_check = 0;
-  check_abort = 0;
-  clear_check_record(check_record);
-  clear_bank_data(bank_data);
+void check_entry(Order& order) {
+  order.company_check = false;
+  clear_check_record(order.check);
+  order.bank = BankData{};
 
   door_clear_screen();
   show_screen_file("SCR\\SCRN1A");
@@ -68,32 +65,23 @@ void check_entry() {
   char kind = one_key("@X0EIs this a @X0FP@X0E)ersonal or @X0FC@X0E)ompany check (@X0C@=Abort@X0E) ", "PC@",
                       "SCR\\HLP1");
   clear_help_area();
-  if (kind == '@') {
-    check_abort = 1;
-    return abandon();
-  }
-  if (kind == 'C') company_check = 1;
+  if (kind == '@') return abandon();
+  if (kind == 'C') order.company_check = true;
 
-  if (!company_check) {
+  if (!order.company_check) {
     char type = 'C';
-    if (!bank_details_switch)
+    if (!bank_details_asked())
       type = one_key("@X0EIs your account a @X0FC@X0E)hecking or @X0FS@X0E)avings account(@X0FC/S@X0E) "
                      "(@X0C@=Abort@X0E) ",
                      "CS@", "SCR\\HLP19");
     clear_help_area();
-    if (type == '@') {
-      check_abort = 1;
-      return abandon();
-    }
-    check_record.type_acct[0] = type;
-    check_record.type_acct[1] = 0;
+    if (type == '@') return abandon();
+    order.check.type_acct[0] = type;
+    order.check.type_acct[1] = 0;
   }
 
   char have = one_key("@X0EDo you have a check with you (@X0FY/N@X0E) (@X0C@=Abort@X0E) ", "YN@", "");
-  if (have == '@') {
-    check_abort = 1;
-    return abandon();
-  }
+  if (have == '@') return abandon();
   if (have == 'N') {
     show_help("SCR\\HLP2", true);
     door_clear_line(kPromptRow);
@@ -101,15 +89,16 @@ void check_entry() {
     return abandon();
   }
 
-  check_fields(0);
-  if (check_abort) return abandon();
-  check_review();
+  if (!check_fields(order, 0)) return abandon();
+  // An "@" in the check's review leaves only that pass; the dialogue is then
+  // abandoned after the bank's first pass, when the bank is asked for.
+  bool abandoned = !check_review(order);
 
-  if (bank_details_switch) {
+  if (bank_details_asked()) {
     door_clear_screen();
-    bank_fields(0);
-    if (check_abort) return abandon();
-    bank_review();
+    if (!bank_fields(order.bank, 0)) abandoned = true;
+    if (abandoned) return abandon();
+    bank_review(order.bank);
   }
   empty_input();
 }

@@ -2,7 +2,7 @@
 #include "call/screen_file.h"
 #include "call/text_routines.h"
 #include "door/door.h"
-#include "ordering/payment/bank_data.h"
+#include "ordering/order/bank_data.h"
 #include "ordering/payment/check_entry_parts.h"
 #include "ordering/payment/check_rules.h"
 
@@ -33,7 +33,7 @@ const char* const kBankLabels[8] = {
     "1) Bank Name:", "2) Street Address:", "3) City:", "4) State:", "5) Zip:", "6) Bank Business Phone:",
     "7) Fractional (ex. 16-21):", "8) Fractional Second Part (ex. /1220):"};
 
-void draw_bank_values() {
+void draw_bank_values(const BankData& bank_data) {
   door_set_colour(14);
   struct Place {
     int16_t row, col;
@@ -52,7 +52,7 @@ void draw_bank_values() {
 }
 
 // The bank's telephone number: asked once, may stay empty, no abort.
-void bank_phone_item() {
+void bank_phone_item(BankData& bank_data) {
   empty_input();
   show_help("SCR\\HLP26", false);
   door_gotoxy(23, 1);
@@ -77,12 +77,12 @@ void bank_phone_item() {
   upper_case(digits);
   bank_data.bank_phone = digits;
   clear_help_area();
-  draw_bank_values();
+  draw_bank_values(bank_data);
 }
 
 }  // namespace
 
-bool bank_fields(int k) {
+bool bank_fields(BankData& bank_data, int k) {
   door_gotoxy(1, 1);
   show_screen_file("SCR\\HLP20");
   door_set_colour(15);
@@ -97,7 +97,7 @@ bool bank_fields(int k) {
     std::string& value = bank_data.*b.field;
     if (!value.empty() && k != item) continue;
     if (item == kPhoneItem) {
-      bank_phone_item();
+      bank_phone_item(bank_data);
       continue;
     }
     show_help(b.help, false);
@@ -108,17 +108,17 @@ bool bank_fields(int k) {
     capitalise(text);
     value = text.substr(0, static_cast<size_t>(b.max));
     clear_help_area();
-    draw_bank_values();
+    draw_bank_values(bank_data);
   }
   return true;
 }
 
-void bank_review() {
+void bank_review(BankData& bank_data) {
   for (;;) {
     show_help("SCR\\HLP29", false);
     long n = review_choice();
     if (n == 0) break;
-    bank_fields(n > 0 && n <= 8 ? static_cast<int>(n) : -1);
+    bank_fields(bank_data, n > 0 && n <= 8 ? static_cast<int>(n) : -1);
   }
   empty_input();
   door_clear_screen();

@@ -1,16 +1,11 @@
 // The check's questions, its picture and its review.
 #include "call/text_routines.h"
 #include "door/door.h"
-#include "ordering/order/order_state.h"
+#include "ordering/order/order.h"
 #include "ordering/payment/check_entry_parts.h"
 #include "ordering/payment/check_rules.h"
-#include "ordering/records/check_record.h"
-#include "ordering/records/checks_table.h"
-#include "ordering/records/customer_file.h"
 
 namespace {
-
-CheckRecord& rec = check_record;
 
 template <size_t N>
 bool blank(const char (&field)[N]) {
@@ -26,9 +21,9 @@ std::string trimmed_answer() {
   return text;
 }
 
-void stored() {
+void stored(const Order& order) {
   clear_help_area();
-  draw_check_picture();
+  draw_check_picture(order);
 }
 
 // Asks a question with its help and the abort test; false on "@".
@@ -38,28 +33,30 @@ bool ask(std::string_view help, std::string_view prompt, int16_t max) {
   return !answered_abort();
 }
 
-bool company_names() {
+bool company_names(Order& order) {
+  CheckRecord& rec = order.check;
   if (!ask("SCR\\HLP3", "@X0ECompany Name: (@X0C@=Abort@X0E) ", 40)) return false;
   set_field(rec.comp_name, current_answer());
-  stored();
+  stored(order);
   if (!ask("SCR\\HLP4", "@X0EAuthorizing Name: (@X0C@=Abort@X0E) ", 40)) return false;
   std::string name = trimmed_answer();
   capitalise(name);
   set_field(rec.auth_name, name);
-  stored();
+  stored(order);
   return true;
 }
 
-bool personal_names() {
+bool personal_names(Order& order) {
+  CheckRecord& rec = order.check;
   if (!ask("SCR\\HLP5", "@X0EPrimary Name: (@X0C@=Abort@X0E) ", 40)) return false;
   std::string name = trimmed_answer();
   capitalise(name);
   set_field(rec.auth_name, name);
-  draw_check_picture();
+  draw_check_picture(order);
   SplitName first = split_name(field_string(rec.auth_name));
   set_field(rec.f_name1, first.first);
   set_field(rec.l_name1, first.last);
-  stored();
+  stored(order);
 
   char another = 0;
   while (another != 'Y' && another != 'N') {
@@ -81,25 +78,26 @@ bool personal_names() {
   SplitName split = split_name(second);
   set_field(rec.f_name2, split.first);
   set_field(rec.l_name2, split.last);
-  stored();
+  stored(order);
   return true;
 }
 
 // A plain text item: trimmed, capitalised (or upper-cased), cut to `max`.
 template <size_t N>
-bool text_item(char (&field)[N], std::string_view help, std::string_view prompt, int16_t max, bool upper) {
+bool text_item(Order& order, char (&field)[N], std::string_view help, std::string_view prompt, int16_t max,
+               bool upper) {
   if (!ask(help, prompt, max)) return false;
   std::string text = trimmed_answer();
   if (upper) upper_case(text); else capitalise(text);
   set_field(field, text.substr(0, static_cast<size_t>(max)));
-  stored();
+  stored(order);
   return true;
 }
 
 // A field refused text may stay in while it is asked again; an "@" puts back
 // what it held before the item.
 template <size_t N>
-bool coded_item(char (&field)[N], std::string_view help, std::string_view prompt, int16_t max) {
+bool coded_item(Order& order, char (&field)[N], std::string_view help, std::string_view prompt, int16_t max) {
   std::string before = field_string(field);
   for (;;) {
     if (!ask(help, prompt, max)) {
@@ -114,11 +112,12 @@ bool coded_item(char (&field)[N], std::string_view help, std::string_view prompt
     clear_help_area();
     show_help("SCR\\CERR1", true);
   }
-  stored();
+  stored(order);
   return true;
 }
 
-bool phone_item() {
+bool phone_item(Order& order) {
+  CheckRecord& rec = order.check;
   do {
     empty_input();
     if (!ask("SCR\\HLP12", "@X0EEnter phone number (xxx) xxx-xxxx? (@X0C@=Abort@X0E) ", 14)) return false;
@@ -131,13 +130,14 @@ bool phone_item() {
       fit(digits, 10);
       upper_case(digits);
       set_field(rec.phone, digits);
-      stored();
+      stored(order);
     }
   } while (field_string(rec.phone).size() != 10);
   return true;
 }
 
-bool check_number_item() {
+bool check_number_item(Order& order) {
+  CheckRecord& rec = order.check;
   std::string number = field_string(rec.ck_number);
   trim(number);
   set_field(rec.ck_number, number);
@@ -149,12 +149,13 @@ bool check_number_item() {
     std::string text = trimmed_answer();
     upper_case(text);
     set_field(rec.ck_number, text.substr(0, 6));
-    stored();
+    stored(order);
   } while (field_string(rec.ck_number).size() < 3);
   return true;
 }
 
-bool routing_item() {
+bool routing_item(Order& order) {
+  CheckRecord& rec = order.check;
   std::string aba = field_string(rec.ck_aba);
   trim(aba);
   set_field(rec.ck_aba, aba);
@@ -170,12 +171,13 @@ bool routing_item() {
     } else {
       set_field(rec.ck_aba, text);
     }
-    stored();
+    stored(order);
     if (accepted) return true;
   }
 }
 
-bool account_item() {
+bool account_item(Order& order) {
+  CheckRecord& rec = order.check;
   std::string before = field_string(rec.ck_acct);
   for (;;) {
     clear_help_area();
@@ -194,12 +196,13 @@ bool account_item() {
     clear_help_area();
     upper_case(text);
     set_field(rec.ck_acct, text);
-    draw_check_picture();
+    draw_check_picture(order);
     if (accepted) return true;
   }
 }
 
-bool social_security_item() {
+bool social_security_item(Order& order) {
+  CheckRecord& rec = order.check;
   for (;;) {
     if (!ask("SCR\\HLP18", "@X0EEnter Social Security Number? (@X0C@=Abort@X0E) ", 11)) return false;
     std::string text = current_answer();
@@ -209,7 +212,7 @@ bool social_security_item() {
       fit(text, 9);
       upper_case(text);
       set_field(rec.ck_ssnum, text);
-      stored();
+      stored(order);
       return true;
     }
     clear_help_area();
@@ -219,7 +222,8 @@ bool social_security_item() {
   }
 }
 
-bool identity_item() {
+bool identity_item(Order& order) {
+  CheckRecord& rec = order.check;
   char kind = 0;
   while (kind != 'D' && kind != 'S') {
     empty_input();
@@ -234,41 +238,44 @@ bool identity_item() {
     if (kind == 's') kind = 'S';
   }
   if (kind == 'D')
-    return coded_item(rec.ck_dlnum, "SCR\\HLP17", "@X0EEnter Drivers License? (@X0C@=Abort@X0E) ", 28);
-  return social_security_item();
+    return coded_item(order, rec.ck_dlnum, "SCR\\HLP17", "@X0EEnter Drivers License? (@X0C@=Abort@X0E) ", 28);
+  return social_security_item(order);
 }
 
 }  // namespace
 
-bool check_fields(int k) {
-  if (company_check) {
-    if ((blank(rec.comp_name) || k == 1) && !company_names()) return false;
+bool check_fields(Order& order, int k) {
+  CheckRecord& rec = order.check;
+  if (order.company_check) {
+    if ((blank(rec.comp_name) || k == 1) && !company_names(order)) return false;
   } else {
-    if ((blank(rec.f_name1) || k == 1) && !personal_names()) return false;
+    if ((blank(rec.f_name1) || k == 1) && !personal_names(order)) return false;
   }
   if ((blank(rec.address) || k == 2) &&
-      !text_item(rec.address, "SCR\\HLP8", "@X0EStreet Address? (@X0C@=Abort@X0E) ", 40, false))
+      !text_item(order, rec.address, "SCR\\HLP8", "@X0EStreet Address? (@X0C@=Abort@X0E) ", 40, false))
     return false;
   if ((blank(rec.city) || k == 3) &&
-      !text_item(rec.city, "SCR\\HLP9", "@X0EEnter City? (@X0C@=Abort@X0E) ", 30, false))
+      !text_item(order, rec.city, "SCR\\HLP9", "@X0EEnter City? (@X0C@=Abort@X0E) ", 30, false))
     return false;
   if ((blank(rec.state) || k == 4) &&
-      !coded_item(rec.state, "SCR\\HLP10", "@X0EEnter State? (@X0C@=Abort@X0E) ", 3))
+      !coded_item(order, rec.state, "SCR\\HLP10", "@X0EEnter State? (@X0C@=Abort@X0E) ", 3))
     return false;
   if ((blank(rec.zipcode) || k == 5) &&
-      !text_item(rec.zipcode, "SCR\\HLP11", "@X0EEnter Zipcode? (@X0C@=Abort@X0E) ", 10, true))
+      !text_item(order, rec.zipcode, "SCR\\HLP11", "@X0EEnter Zipcode? (@X0C@=Abort@X0E) ", 10, true))
     return false;
-  if ((blank(rec.phone) || k == 6) && !phone_item()) return false;
-  if ((blank(rec.ck_number) || k == 7) && !check_number_item()) return false;
-  if ((blank(rec.ck_aba) || k == 8) && !routing_item()) return false;
-  if ((blank(rec.ck_acct) || k == 9) && !account_item()) return false;
-  if (((blank(rec.ck_dlnum) && blank(rec.ck_ssnum)) || k == 10) && !identity_item()) return false;
+  if ((blank(rec.phone) || k == 6) && !phone_item(order)) return false;
+  if ((blank(rec.ck_number) || k == 7) && !check_number_item(order)) return false;
+  if ((blank(rec.ck_aba) || k == 8) && !routing_item(order)) return false;
+  if ((blank(rec.ck_acct) || k == 9) && !account_item(order)) return false;
+  if (((blank(rec.ck_dlnum) && blank(rec.ck_ssnum)) || k == 10) && !identity_item(order)) return false;
   empty_input();
   clear_help_area();
   return true;
 }
 
-void draw_check_picture() {
+void draw_check_picture(const Order& order) {
+  const CheckRecord& rec = order.check;
+  const bool company_check = order.company_check;
   std::string line2, line3;
   if (company_check) {
     line2 = field_string(rec.comp_name);
@@ -328,15 +335,18 @@ void draw_check_picture() {
   door_set_colour(0);
 }
 
-void check_review() {
+bool check_review(Order& order) {
+  const CheckRecord& rec = order.check;
+  bool left_by_abort = false;
   for (;;) {
-    show_help(company_check ? "SCR\\CMNU1" : "SCR\\CMNU2", false);
+    show_help(order.company_check ? "SCR\\CMNU1" : "SCR\\CMNU2", false);
     long n = review_choice();
     if (n == 0) break;
-    check_fields(n > 0 && n <= 10 ? static_cast<int>(n) : -1);
+    if (!check_fields(order, n > 0 && n <= 10 ? static_cast<int>(n) : -1)) left_by_abort = true;
   }
-  if (order_state.payment_choice == kPayCheck) {
-    std::string name = company_check ? field_string(rec.auth_name)
+  if (order.payment_choice == kPayCheck) {
+    CustomerRecord& customer = order.customer;
+    std::string name = order.company_check ? field_string(rec.auth_name)
                                      : field_string(rec.f_name1) + " " + field_string(rec.l_name1);
     set_customer_field(customer, CustomerField::name, name);
     set_customer_field(customer, CustomerField::street, field_string(rec.address));
@@ -347,4 +357,5 @@ void check_review() {
   }
   empty_input();
   door_clear_screen();
+  return !left_by_abort;
 }

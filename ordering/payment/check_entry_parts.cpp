@@ -1,8 +1,6 @@
 #include "door/door.h"
 #include "ordering/payment/check_entry_parts.h"
-#include "ordering/records/check_record.h"
 #include "ordering/payment/check_rules.h"
-#include "ordering/records/checks_table.h"
 #include "call/answer_number.h"
 #include "call/leave.h"
 #include "call/screen_file.h"
@@ -56,11 +54,7 @@ void ask_field(std::string_view prompt, int16_t max) {
   door_clear_line(kPromptRow);
 }
 
-bool answered_abort() {
-  if (door_session.door_input_buffer[0] != '@') return false;
-  check_abort = 1;
-  return true;
-}
+bool answered_abort() { return door_session.door_input_buffer[0] == '@'; }
 
 long review_choice() {
   door_gotoxy(kPromptRow, 1);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ordering/order/order.h"
+
 // door_input_buffer made empty.
 void empty_input();
 // The answer in door_input_buffer.
@@ -19,16 +21,20 @@ void leave_if_gone();
 // Asks on row 23 until an answer (or an extended key, or the caller has
 // gone); the answer is capitalised and left in door_input_buffer.
 void ask_field(std::string_view prompt, int16_t max);
-// True, with the check-abort flag set, when the answer begins with "@".
+// True when the answer begins with "@" (the caller abandons the check).
 bool answered_abort();
 // A review prompt on row 23; the number typed (0 for none).
 long review_choice();
 
-// One pass through the check's items (k = 0: the empty ones; else also
-// item k).  False when the pass was left by an "@".
-bool check_fields(int k);
-void draw_check_picture();
-void check_review();
+// One pass through the order's check items (k = 0: the empty ones; else
+// also item k).  False when the pass was left by an "@".
+bool check_fields(Order& order, int k);
+void draw_check_picture(const Order& order);
+// The check's review, until Enter; then, for a check order, the customer's
+// name, street, city, state, zip and home phone taken from the check.  False
+// when an "@" left one of its passes (the review itself goes on).
+bool check_review(Order& order);
 
-bool bank_fields(int k);
-void bank_review();
+// The same for the bank's items.
+bool bank_fields(BankData& bank, int k);
+void bank_review(BankData& bank);

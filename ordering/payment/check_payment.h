@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ordering/order/order.h"
+
 // True when the check-service settings ask for check orders to be recorded.
 bool record_checks_on();
 
@@ -15,4 +17,4 @@ struct CheckDocumentFields {
   std::string type_acct, comp_name, f_name1, l_name1, f_name2, l_name2, auth_name;
   std::string ck_number, ck_aba, ck_acct, check_memo, ck_dlnum, ck_ssnum;
 };
-CheckDocumentFields check_document_fields();
+CheckDocumentFields check_document_fields(const Order& order);

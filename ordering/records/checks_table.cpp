@@ -17,7 +17,6 @@
 #include "settings/settings_record.h"
 
 CheckSettings check_settings;
-int16_t bank_details_switch = 0;
 
 namespace {
 
@@ -61,7 +60,7 @@ void read_check_settings() {
   }
 }
 
-void set_bank_details_switch() { bank_details_switch = bank_details_on(check_settings) ? 1 : 0; }
+bool bank_details_asked() { return bank_details_on(check_settings); }
 
 char month_code(int month) {
   if (month >= 1 && month <= 9) return static_cast<char>('0' + month);
@@ -191,15 +190,14 @@ std::string todays_checks_table() {
          checks_table_base(today.month, today.day, check_settings.merchant_id, check_settings.archive_directory);
 }
 
-void record_check() {
+void record_check(Order& order, double total) {
   LocalTime today = local_time_now();
-  complete_check_record(check_record, check_settings, door_session.door_date, today.year, last_order_total,
-                        company_check != 0);
-  if (!amount_fits(check_record.ck_amnt)) {
+  complete_check_record(order.check, check_settings, door_session.door_date, today.year, total, order.company_check);
+  if (!amount_fits(order.check.ck_amnt)) {
     tell_sysop("\r\nCheck not recorded: the order total does not fit the checks table.\r\n");
     return;
   }
-  switch (append_check(todays_checks_table, check_record)) {
+  switch (append_check(todays_checks_table, order.check)) {
     case CheckAppend::appended:
       return;
     case CheckAppend::cannot_create:

@@ -16,19 +16,21 @@
 #include <string>
 #include <string_view>
 
-#include "ordering/records/check_record.h"
+#include "ordering/order/order.h"
+#include "ordering/records/check_fields.h"
 #include "settings/check_settings.h"
 
-// CK.DAT as read at start-up, and the bank-details switch taken from it.
+// CK.DAT as read at start-up, the session's settings of the check service.
+// Owner: the program's start-up (read_check_settings()); everything else
+// only reads them.
 extern CheckSettings check_settings;
-extern int16_t bank_details_switch;
 
 // Reads CK.DAT from the store's directory.  When it cannot be opened, says
 // so on the local console, waits five seconds and ends the call.
 void read_check_settings();
 
-// The bank-details switch from the settings: 1 only for an exact "Y".
-void set_bank_details_switch();
+// True when the check service asks for the bank's details: an exact "Y".
+bool bank_details_asked();
 
 // One character for the month (1-12) and the day of the month (1-31).
 char month_code(int month);
@@ -64,12 +66,13 @@ CheckAppend append_check(const std::function<std::string()>& table_name, CheckRe
 // backslash, then the base name.
 std::string todays_checks_table();
 
-// Completes the check record (merchant, dates, amount, service codes,
-// account type for company checks and the type switch) and appends it to
-// today's table.  A table that cannot be created ends the call with the
+// Completes the order's check record (merchant, dates, `total` as the
+// amount, service codes, account type for company checks and the type
+// switch) and appends it to today's table; the order keeps the record as it
+// was recorded.  A table that cannot be created ends the call with the
 // store's message; other failures are told to the sysop's local screen and
 // the order stays placed.
-void record_check();
+void record_check(Order& order, double total);
 
 // The part of record_check() that fills the fields taken from the settings,
 // the date and the total.

@@ -12,27 +12,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_lock.h"
 
-CustomerRecord customer;
-
 namespace {
-
-struct Slot {
-  size_t offset, size;
-};
-
-Slot slot_of(CustomerField field) {
-  switch (field) {
-    case CustomerField::caller_name: return {2, 26};
-    case CustomerField::name: return {28, 26};
-    case CustomerField::street: return {80, 31};
-    case CustomerField::city: return {111, 31};
-    case CustomerField::state: return {142, 26};
-    case CustomerField::zip: return {168, 12};
-    case CustomerField::home_phone: return {180, 16};
-    case CustomerField::work_phone: return {196, 16};
-  }
-  return {2, 26};
-}
 
 // The header record is the only one whose bytes this lock covers, so it also
 // serves as the lock that one node holds while it looks a caller up and
@@ -80,18 +60,6 @@ bool name_matches(const std::string& record, std::string_view user_name) {
 }
 
 }  // namespace
-
-size_t customer_field_limit(CustomerField field) { return slot_of(field).size - 1; }
-
-std::string customer_field(const CustomerRecord& record, CustomerField field) {
-  Slot slot = slot_of(field);
-  return slot_text(record.bytes, slot.offset, slot.size);
-}
-
-void set_customer_field(CustomerRecord& record, CustomerField field, std::string_view text) {
-  Slot slot = slot_of(field);
-  put_slot_text(record.bytes, slot.offset, slot.size, text);
-}
 
 bool ensure_customer_file_at(std::string_view dos_name) {
   std::string path = dos_path(dos_name);
@@ -168,14 +136,14 @@ bool save_customer_record_in(std::string_view dos_name, const CustomerRecord& re
 
 void ensure_customer_file() { ensure_customer_file_at(kCustomerFile); }
 
-void find_customer() {
-  CustomerLookup result = find_customer_in(kCustomerFile, door_session.door_user_name, customer);
+void find_customer(CustomerRecord& record) {
+  CustomerLookup result = find_customer_in(kCustomerFile, door_session.door_user_name, record);
   if (result == CustomerLookup::cannot_open || result == CustomerLookup::cannot_add)
     fatal_exit("Error in opening the QMART.USE file.\n");
 }
 
-void save_customer_record() {
+void save_customer_record(const CustomerRecord& record) {
   std::string path = dos_path(kCustomerFile);
   if (path.empty() || ::access(path.c_str(), R_OK | W_OK) != 0) fatal_exit("Error in opening the Qmart.use file.\n");
-  save_customer_record_in(kCustomerFile, customer);  // a failed lock or write is not the caller's concern
+  save_customer_record_in(kCustomerFile, record);  // a failed lock or write is not the caller's concern
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "ordering/records/check_record.h"
+#include "ordering/order/check_record.h"
 #include "ordering/records/checks_table.h"
 
 namespace {

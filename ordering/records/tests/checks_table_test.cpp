@@ -17,7 +17,7 @@
 #include "call/store_state.h"
 #include "door/session.h"
 #include "door/session_time.h"
-#include "ordering/records/check_record.h"
+#include "ordering/order/check_record.h"
 #include "ordering/records/checks_table.h"
 #include "platform/file_lock.h"
 
@@ -53,8 +53,6 @@ class ChecksTable : public ::testing::Test {
     fixed_day = LocalTime{2026, 10, 5, 12, 0, 0};
     set_local_time_source(fixed_clock);
     set_text(door_session.door_date, "10/05/26");
-    clear_check_record(check_record);
-    company_check = 0;
   }
   void TearDown() override {
     set_local_time_source(nullptr);
@@ -115,14 +113,13 @@ TEST_F(ChecksTable, DatesKeepTheirCentury) {
 }
 
 TEST_F(ChecksTable, RecordCheckCreatesAndAppends) {
-  check_record = sample("1001");
-  last_order_total = 123.45;
-  record_check();
-  check_record = sample("1002");
-  company_check = 1;
-  set_field(check_record.comp_name, "Acme Widgets");
-  last_order_total = 9999.99;
-  record_check();
+  Order order;
+  order.check = sample("1001");
+  record_check(order, 123.45);
+  order.check = sample("1002");
+  order.company_check = true;
+  set_field(order.check.comp_name, "Acme Widgets");
+  record_check(order, 9999.99);
 
   struct stat st;
   ASSERT_EQ(::stat("CHECKS/A5012345.DBF", &st), 0);
@@ -161,20 +158,19 @@ TEST_F(ChecksTable, RecordCheckCreatesAndAppends) {
 
 TEST_F(ChecksTable, TypeSwitchAndAmountLimits) {
   check_settings.type_switch = "p";
-  check_record = sample("2001");
-  last_order_total = 10.0;
-  record_check();
+  Order order;
+  order.check = sample("2001");
+  record_check(order, 10.0);
   EXPECT_STREQ(read_back("CHECKS\\A5012345", 1).type_acct, "E");
-  check_record = sample("2003");
-  company_check = 1;
-  record_check();
+  order.check = sample("2003");
+  order.company_check = true;
+  record_check(order, 10.0);
   EXPECT_STREQ(read_back("CHECKS\\A5012345", 2).type_acct, "E") << "the switch wins over a company check";
-  company_check = 0;
+  order.company_check = false;
 
   // A total the table cannot hold is refused before anything is appended.
-  check_record = sample("2002");
-  last_order_total = 10000.00;
-  record_check();
+  order.check = sample("2002");
+  record_check(order, 10000.00);
   int t = table_open("CHECKS\\A5012345");
   EXPECT_EQ(table_count(t), 2);
   table_close(t);

@@ -1,11 +1,4 @@
-#include "ordering/records/check_record.h"
-
-#include <cstring>
-
-CheckRecord check_record;
-int16_t company_check = 0;
-int16_t check_abort = 0;
-double last_order_total = 0;
+#include "ordering/records/check_fields.h"
 
 namespace {
 
@@ -26,5 +19,3 @@ constexpr FieldDef kCheckFields[kCheckFieldCount] = {
 }  // namespace
 
 const FieldDef* check_field_definitions() { return kCheckFields; }
-
-void clear_check_record(CheckRecord& record) { std::memset(&record, 0, sizeof record); }

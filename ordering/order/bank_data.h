@@ -15,7 +15,3 @@ struct BankData {
   std::string upper_aba;    // first part of the fractional routing identifier ("16-21")
   std::string lower_aba;    // second part ("/1220")
 };
-
-extern BankData bank_data;
-
-void clear_bank_data(BankData& data);

@@ -1,16 +1,12 @@
-// The check record: one record of the checks table and, at the same time,
-// the working copy that check entry fills during a call.  Its layout is the
-// table's, field for field, so the table library copies it in one go.
+// The check record: the check as the caller types it during the order, laid
+// out field for field as one record of the checks table, so the table library
+// copies it in one go.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "tables/tables.h"
-
-inline constexpr int kCheckFieldCount = 31;
 
 #pragma pack(push, 1)
 // C fields: the text and its NUL; N fields: doubles; D fields: day numbers.
@@ -48,19 +44,6 @@ struct CheckRecord {
   char sys2[5];
 };
 #pragma pack(pop)
-
-// The table's 31 field definitions, in order (the tenth and eleventh both
-// named F_NAME2, as the check service expects).
-const FieldDef* check_field_definitions();
-
-// The record of this call, and the flags of check entry.
-extern CheckRecord check_record;
-extern int16_t company_check;  // 1: a company check; 0: a personal one
-extern int16_t check_abort;    // set when the caller answered "@"
-
-// The order total as the documents last worked it out for @TOTAL@; the
-// checks table takes it as the check's amount.
-extern double last_order_total;
 
 // Texts empty, numbers 0.
 void clear_check_record(CheckRecord& record);

@@ -9,7 +9,6 @@ namespace {
 // CP437 box drawing.
 const std::string kDouble(1, '\xCD');  // double horizontal
 const char kTopLeft = '\xD5', kTopRight = '\xB8', kBottomLeft = '\xD4', kBottomRight = '\xBE';
-const char kVertical = '\xB3';
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -46,7 +45,9 @@ void title_screen() {
 
 void farewell_logo() {
   std::string text;
+  // Two lines make the whole logo: the name sits in the bottom border.
   text += std::string("  ") + kTopLeft + repeat(kDouble, 13) + kTopRight + "\r\n";
-  text += std::string("  ") + kVertical + "  Quillmart  " + kVertical + " Thank you for shopping with us!";
+  text += std::string("  ") + kBottomLeft + kDouble + " Quillmart " + kDouble + kBottomRight +
+          " Thank you for shopping with us!";
   door_puts(text);
 }

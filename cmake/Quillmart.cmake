@@ -82,9 +82,9 @@ set(QM_FUZZ_SECONDS 5 CACHE STRING "How long CTest runs each fuzz target")
 # qm_folder(name [PROGRAM exe] [PARTS dirs...] [LINKS libs...] [TEST_LIBS libs...]):
 # the usual shape of a folder.  Every .cpp in the folder (and in each PARTS
 # subfolder) except main.cpp goes into the static library `name`; main.cpp,
-# when there is one, becomes the program `exe`; each tests/*_test.cpp becomes
-# a GoogleTest program; each fuzz/<x>_fuzz.cpp becomes a libFuzzer target
-# seeded from fuzz/<x>_corpus/.
+# when there is one, becomes the program `exe`, installed into bin/; each
+# tests/*_test.cpp becomes a GoogleTest program; each fuzz/<x>_fuzz.cpp
+# becomes a libFuzzer target seeded from fuzz/<x>_corpus/.
 function(qm_folder name)
   cmake_parse_arguments(F "" "PROGRAM" "PARTS;LINKS;TEST_LIBS" ${ARGN})
   set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
@@ -115,6 +115,9 @@ function(qm_folder name)
   if(F_PROGRAM AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     add_executable(${F_PROGRAM} main.cpp)
     target_link_libraries(${F_PROGRAM} PRIVATE ${name} ${F_TEST_LIBS})
+    # A program of a folder is one a sysop runs: it is installed, and its
+    # manual page is docs/man/<program>.1.scd.
+    install(TARGETS ${F_PROGRAM} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 
   foreach(test ${tests})

@@ -12,6 +12,7 @@
 
 #include "platform/binary_file.h"
 #include "platform/dos_path.h"
+#include "platform/program_info.h"
 #include "tools/record_kind.h"
 #include "tools/rule_kinds.h"
 #include "tools/slot_text_form.h"
@@ -27,6 +28,7 @@ void print_help(FILE* out) {
       "Usage: qmart-setup write KIND TEXT-FILE [RECORD-FILE]\n"
       "       qmart-setup dump KIND [RECORD-FILE] [--show-secrets] [-o TEXT-FILE]\n"
       "       qmart-setup fields KIND\n"
+      "       qmart-setup --help | --version\n"
       "\n"
       "Writes the store's binary settings records from readable text, and dumps\n"
       "them back, so a store can be set up by hand or moved over from DOS.\n"
@@ -231,6 +233,9 @@ int run_setup_command(int argc, const char* const* argv, FILE* out, FILE* err) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h" || arg == "help") {
       print_help(out);
+      return kDone;
+    } else if (arg == "--version") {
+      std::fputs(version_line("qmart-setup").c_str(), out);
       return kDone;
     } else if (arg == "--show-secrets") {
       show_secrets = true;

@@ -15,8 +15,10 @@
 #include <cstdlib>
 
 #include "platform/dos_path.h"
+#include "platform/program_info.h"
 #include "settings/settings_record.h"
 #include "uploader/debug_windows.h"
+#include "uploader/help_text.h"
 #include "uploader/script.h"
 #include "uploader/serial_port.h"
 #include "uploader/upload.h"
@@ -112,6 +114,7 @@ void open_debug_windows() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  answer_help_or_version(argc, argv, "wiredrop", uploader_help_text());
   UploadRun& run = upload;
   char cwd[4096];
   run.start_directory = ::getcwd(cwd, sizeof cwd) ? cwd : ".";

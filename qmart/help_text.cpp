@@ -1,0 +1,25 @@
+#include "qmart/help_text.h"
+
+std::string_view qmart_help_text() {
+  return "Usage: qmart DROP-FILE [PORT:KIND:N] [PORT:KIND:N]\n"
+         "       qmart --help | --version\n"
+         "\n"
+         "The Quillmart store door.  The BBS runs it for one caller, with the store's\n"
+         "directory as the current directory.\n"
+         "\n"
+         "DROP-FILE is the drop file the BBS wrote for the call, recognised by its name:\n"
+         "DOOR.SYS, DORINFOn.DEF, CALLINFO.BBS, GENERIC.SYS or PCBOARD.SYS (which is\n"
+         "written back at the end of the call).  A drop file naming COM0 or a \"Local\"\n"
+         "speed makes a local session on this terminal.\n"
+         "\n"
+         "Where the caller is (the last PORT option given wins):\n"
+         "  PORT:STD:0             standard input and output, as Linux BBS software\n"
+         "                         runs doors (usually through a pseudo-terminal)\n"
+         "  PORT:TTY:/dev/ttyUSB0  a serial device or pseudo-terminal, by path\n"
+         "  PORT:2F8:3             the serial port at that I/O base (hexadecimal) and IRQ\n"
+         "  PORT:F:2               FOSSIL port COM2, that is /dev/ttyS1\n"
+         "  (none)                 COM1-COM4 of the drop file: /dev/ttyS0-/dev/ttyS3\n"
+         "\n"
+         "Exit status: 0 when the call ended, 1 when the door could not start.\n"
+         "See qmart(1) and the sysop guide.\n";
+}

@@ -10,7 +10,7 @@
 #include "door/door.h"
 #include "platform/text_file.h"
 #include "store/browse.h"
-#include "store/search.h"
+#include "store/text_search.h"
 
 std::vector<std::string> category_entries;
 

@@ -49,8 +49,7 @@ void choose_shipping() {
     door_gotoxy(17, 23);
     door_clear_eol();
     door_set_colour(15);
-    read_answer();
-    n = typed_number(answer());
+    n = typed_number(read_answer());
   } while (n < 1 || n > listed);
   order_state.shipping_choice = static_cast<int16_t>(positions[n - 1]);
   order_state.shipping_name = ship_method(store_config, order_state.shipping_choice);
@@ -116,13 +115,14 @@ void form_entry() {
   for (const FormField& f : kFields) {
     if (check_order()) break;
     if (!customer_field(customer, f.field).empty() && change != f.item) continue;
+    std::string typed;
     do {
       door_gotoxy(static_cast<int16_t>(f.row), 23);
       door_clear_eol();
       door_set_colour(15);
-      read_answer();
-    } while (answer().empty());
-    set_customer_field(customer, f.field, answer());
+      typed = read_answer();
+    } while (typed.empty());
+    set_customer_field(customer, f.field, typed);
     door_set_colour(7);
     write_value(f.row, customer_field(customer, f.field));
   }
@@ -145,10 +145,10 @@ void review_loop() {
     door_puts("C");
     door_set_colour(7);
     door_puts(") To Continue ");
-    read_answer();
-    if (answer().empty()) continue;
-    if (first_answer_char() == 'C') return;
-    order_state.change_item = static_cast<int16_t>(typed_number(answer()));
+    const std::string typed = read_answer();
+    if (typed.empty()) continue;
+    if (typed[0] == 'C') return;
+    order_state.change_item = static_cast<int16_t>(typed_number(typed));
     form_entry();
     order_state.change_item = 0;
   }

@@ -8,7 +8,7 @@
 #include "call/answer_number.h"
 #include "store/categories.h"
 #include "store/description.h"
-#include "store/search.h"
+#include "store/search_scan.h"
 
 namespace {
 

@@ -11,7 +11,8 @@ constexpr size_t kMaxCategories = 1500;
 constexpr size_t kCategoryNameMax = 35;
 
 // The loaded categories, numbered from 1 in file order: entry k - 1 is
-// category k, its text as read with the line break.
+// category k, its text as read with the line break.  Loaded once at
+// start-up (load_categories) and only read afterwards.
 extern std::vector<std::string> category_entries;
 
 // The lines of a category file's text (already in DOS text form): a final

@@ -7,7 +7,7 @@
 #include "call/screen_file.h"
 #include "call/text_routines.h"
 #include "door/door.h"
-#include "store/categories.h"
+#include "store/category_list.h"
 #include "store/item_lines.h"
 #include "store/item_prompt.h"
 

@@ -1,4 +1,5 @@
-// The store a caller walks through: the category screen (categories.h), an
+// The store a caller walks through: the categories loaded at start-up
+// (category_list.h) and the category screen (categories.h), an
 // item list a page at a time (browse.h, item_lines.h) with the item prompt at
 // its foot (item_prompt.h), the text search of the category screen
 // (text_search.h) and the stock-number search of the item prompt
@@ -18,6 +19,7 @@
 #include "store/browse.h"
 #include "store/cart_screens.h"
 #include "store/categories.h"
+#include "store/category_list.h"
 #include "store/description.h"
 #include "store/download_picture.h"
 #include "store/item_prompt.h"

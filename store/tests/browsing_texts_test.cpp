@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "call/answer_number.h"
-#include "store/categories.h"
+#include "store/category_list.h"
 #include "store/description.h"
 #include "store/search_scan.h"
 

@@ -108,7 +108,7 @@ int mark_item(const Catalog& catalog, long record) {
 // number had been typed; when nothing was found the prompt asks again.  A
 // search the caller stopped with Ctrl-K gives the prompt anew, and the answer
 // that ended that prompt carries on here.
-void stock_number_search(Catalog& catalog, const ListPage& page) {
+void answer_from_stock_search(Catalog& catalog, const ListPage& page) {
   StockSearch found = search_stock_number(catalog);
   switch (found.end) {
     case StockSearch::End::kFound:
@@ -140,7 +140,7 @@ int item_prompt(Catalog& catalog, const ListPage& page) {
     door_read_command();
     leave_if_gone();
 
-    if (answer()[0] == 'S') stock_number_search(catalog, page);
+    if (answer()[0] == 'S') answer_from_stock_search(catalog, page);
     if (answer()[0] == 'D') {
       if (download_picture() == 0) return 0;
       set_answer("Q");

@@ -1,5 +1,7 @@
 // The prompt at the foot of an item list or a search: view a description,
 // download a picture, search by stock number, or mark an item for the cart.
+// It is the one place that reads an item number and acts on it: an item the
+// stock-number search found is marked here as if its number had been typed.
 #pragma once
 
 #include "call/catalog.h"

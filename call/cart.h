@@ -20,6 +20,9 @@ struct Cart {
   int16_t used = 0;
 };
 
+// The cart of this call: empty at start; the item prompt marks items into it
+// and the cart editor changes or empties slots; the order dialogues and
+// documents read it.
 extern Cart cart;
 
 // The largest quantity a slot holds, and the largest item number.

@@ -1,4 +1,5 @@
-// Values the store's start-up leaves for the rest of the call.
+// Values the store's start-up leaves for the rest of the call.  Each is set
+// once by qmart's start-up (qmart/store_start.h) and only read afterwards.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +14,5 @@ extern int16_t currency_symbol_length;
 // Set once the door framework has started: fatal_exit() then leaves in order.
 extern int16_t door_started;
 
-// QMART.CNF's working copies.
+// QMART.CNF's working copies, read before the title.
 extern QmartConfig store_config;

@@ -3,13 +3,24 @@
 //
 // A store routine reads everything through the door and tests
 // door_session.door_exiting after every input; see input.h for the pattern.
+// Keys and lines come back as values (key_poll.h, input.h); the answer line
+// door_session.door_input_buffer stays the store's shared slot.
+//
+// Inside, calls run one way, from the top down: start and end; line input
+// (input.h) and output (output.h); the port's waits (port_waits.h); the key
+// poll (key_poll.h); the event loop (events.h); the watches (watch.h); the
+// port driver (port.h), the local console and the line under it.  Whatever
+// waits hands control down to the event loop, which never calls back up.
 #pragma once
 
 #include "door/colour_codes.h"
 #include "door/door_start.h"
+#include "door/events.h"
 #include "door/input.h"
+#include "door/key_poll.h"
 #include "door/output.h"
 #include "door/port.h"
+#include "door/port_waits.h"
 #include "door/session.h"
 #include "door/session_time.h"
 #include "door/watch.h"

@@ -7,6 +7,7 @@
 #include "door/output.h"
 #include "door/pcboard_sys.h"
 #include "door/port.h"
+#include "door/port_waits.h"
 #include "door/session.h"
 #include "door/session_time.h"
 #include "door/watch.h"

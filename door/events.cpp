@@ -122,7 +122,9 @@ void door_service(int max_wait_ms) {
 
   int ready = ::poll(fds, static_cast<nfds_t>(n), timeout);
   if (ready > 0) {
-    if (line_in >= 0 && fds[line_in].revents) port_pump_receive();
+    // Every byte from the caller, flow control included, shows the caller
+    // is there.
+    if (line_in >= 0 && fds[line_in].revents && port_pump_receive() > 0) watch_reset_idle();
     if (line_out >= 0 && fds[line_out].revents) port_pump_transmit();
     if (line_out >= 0 && (fds[line_out].revents & (POLLHUP | POLLERR))) door_port.line.hung_up = true;
     if (keyboard >= 0 && fds[keyboard].revents) local_console_read();

@@ -24,6 +24,9 @@ struct Line {
   // Terminal settings to put back at the end.
   bool restore_in = false, restore_out = false;
   termios saved_in{}, saved_out{};
+  // Descriptor flags of standard input and output before the door made them
+  // non-blocking, to put back (-1: not changed).
+  int saved_flags_in = -1, saved_flags_out = -1;
   dev_t device = 0;          // the terminal device, 0 when it is none
 };
 

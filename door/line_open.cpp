@@ -15,9 +15,6 @@
 
 namespace {
 
-// Original descriptor flags of standard input and output, to put back.
-int saved_flags_in = -1, saved_flags_out = -1;
-
 // Input and output raw: no echo, no line editing, no signals from the
 // caller's keys, no flow control by the terminal (Ctrl-S and Ctrl-K are the
 // door's), no output translation.  Speed, character size and parity stay as
@@ -69,8 +66,8 @@ bool line_open_stdio(Line& line) {
   dev_t out_device = terminal_device(1);
   if (out_device != 0 && out_device != line.device) line.restore_out = set_raw(1, line.saved_out);
   if (line.device == 0) line.device = out_device;
-  saved_flags_in = set_nonblocking(0);
-  saved_flags_out = set_nonblocking(1);
+  line.saved_flags_in = set_nonblocking(0);
+  line.saved_flags_out = set_nonblocking(1);
   int bits;
   line.modem_lines = ::ioctl(1, TIOCMGET, &bits) == 0;
   return true;
@@ -96,8 +93,8 @@ void line_close(Line& line) {
     ::close(line.in_fd);
     if (line.out_fd != line.in_fd) ::close(line.out_fd);
   } else {
-    if (line.in_fd == 0 && saved_flags_in >= 0) ::fcntl(0, F_SETFL, saved_flags_in);
-    if (line.out_fd == 1 && saved_flags_out >= 0) ::fcntl(1, F_SETFL, saved_flags_out);
+    if (line.in_fd == 0 && line.saved_flags_in >= 0) ::fcntl(0, F_SETFL, line.saved_flags_in);
+    if (line.out_fd == 1 && line.saved_flags_out >= 0) ::fcntl(1, F_SETFL, line.saved_flags_out);
   }
   line = Line{};
 }

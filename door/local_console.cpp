@@ -10,7 +10,6 @@
 
 #include "door/local_keys.h"
 #include "door/session.h"
-#include "door/watch.h"
 #include "platform/cp437.h"
 #include "platform/tick_clock.h"
 
@@ -26,6 +25,7 @@ struct Console {
   LocalKeyDecoder keys;
   int64_t escape_since_ns = 0;  // when a lone ESC began to wait for the rest
   bool dead = false;            // the terminal went away
+  bool bell_off = false;        // the sysop silenced the local bell (caller alarm toggle)
 };
 
 Console console;
@@ -154,7 +154,7 @@ void local_console_flush() {
       }
     }
   }
-  if (bells > 0 && !door_watch.local_bell_off) out += '\a';
+  if (bells > 0 && !console.bell_off) out += '\a';
   if (out.empty() && !dirty) return;
   append_attr(out, console.model.attr());
   append_position(out, console.model.row(), console.model.col());
@@ -193,6 +193,9 @@ int local_console_ms_for_escape() {
 }
 
 void local_console_escape_timeout() { console.keys.flush_pending(); }
+
+void local_console_set_bell_off(bool off) { console.bell_off = off; }
+bool local_console_bell_off() { return console.bell_off; }
 
 void local_console_speaker(bool on) {
   if (on && local_console_active()) write_all("\a");

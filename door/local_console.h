@@ -51,3 +51,9 @@ void local_console_resume();
 
 // The PC speaker: a bell on the terminal when switched on.
 void local_console_speaker(bool on);
+
+// The local bell: off while the sysop has the caller alarm toggled so (the
+// bells of the session and the warning beeps then stay silent locally).  On
+// at start-up; the sysop's toggle key sets it.
+void local_console_set_bell_off(bool off);
+bool local_console_bell_off();

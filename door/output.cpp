@@ -5,6 +5,7 @@
 #include "door/colour_codes.h"
 #include "door/local_console.h"
 #include "door/port.h"
+#include "door/port_waits.h"
 #include "door/session.h"
 
 namespace {

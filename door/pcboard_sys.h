@@ -39,7 +39,9 @@ struct PcboardFile {
   bool older_layout = false;
 };
 
-// The open PCBOARD.SYS of this call.
+// The open PCBOARD.SYS of this call: opened and read by door_start() (through
+// the drop-file reader), kept current by the time check of every key poll,
+// written back and closed by door_end().
 extern PcboardFile pcboard_file;
 
 // Reads an image into the session (drop_kind, door_page_length_known and the

@@ -1,9 +1,6 @@
 #include "door/port.h"
 
-#include "door/events.h"
-#include "door/input.h"
 #include "door/session.h"
-#include "door/watch.h"
 #include "platform/tick_clock.h"
 
 PortState door_port;
@@ -13,58 +10,13 @@ namespace {
 constexpr uint8_t kCtrlK = 0x0B;
 constexpr uint8_t kCtrlS = 0x13;
 
-// The caller vanished while a write waited for the line: the rest of the
-// output is dropped and the store sees door_exiting at its next test.
-void caller_gone_during_write() {
-  door_port.cts_low = true;
-  door_session.door_exiting = 1;
-  door_session.door_remote_off = 1;
-}
+}  // namespace
 
-bool write_aborted() { return door_port.abort_checking && door_session.door_output_aborted; }
-
-// Waits while the caller's Ctrl-S holds the output: steps of 200 ms, each
-// polling one key (dropped; sysop keys still act), as many steps as bytes are
-// queued (200 when none), until the caller resumes.
-void wait_out_pause() {
-  size_t limit = door_port.transmit.count() ? door_port.transmit.count() : 200;
-  for (size_t step = 0; step < limit && door_port.xoff_paused; ++step) {
-    int64_t until = clock_now_ns() + 200LL * 1000000;
-    while (door_port.xoff_paused && !door_session.door_exiting && !write_aborted()) {
-      int64_t left_ms = (until - clock_now_ns()) / 1000000;
-      if (left_ms <= 0) break;
-      door_service(static_cast<int>(left_ms));
-    }
-    if (door_session.door_exiting || door_session.door_output_aborted) return;
-    door_inkey();
-  }
-}
-
-// Waits until the line has taken the whole queue.
-void wait_for_empty_queue() {
-  while (!door_port.transmit.empty()) {
-    if (door_session.door_exiting || door_session.door_output_aborted || door_watch.timeout_flag) return;
-    if (!port_carrier()) {
-      caller_gone_during_write();
-      return;
-    }
-    door_service(-1);
-  }
-}
-
-int64_t last_pump_ns = 0;
-
-// Output goes to the line in pieces of some size rather than a system call
-// per string: at once when the queue is full or the line has had nothing for
-// 2 ms, otherwise at the next string that finds it so, or the door's next key
-// poll or wait.
-void pump_soon() {
+void port_pump_soon() {
   constexpr int64_t kGatherNs = 2 * 1000000;
   int64_t now = clock_now_ns();
-  if (door_port.transmit.full() || now - last_pump_ns >= kGatherNs) port_pump_transmit();
+  if (door_port.transmit.full() || now - door_port.last_pump_ns >= kGatherNs) port_pump_transmit();
 }
-
-}  // namespace
 
 void port_reset() {
   door_port.receive.clear();
@@ -81,8 +33,15 @@ void port_attach(const Line& line, bool serial_device) {
   door_port.port_open = true;
 }
 
+void port_caller_gone_during_write() {
+  door_port.cts_low = true;
+  door_session.door_exiting = 1;
+  door_session.door_remote_off = 1;
+}
+
+bool port_write_aborted() { return door_port.abort_checking && door_session.door_output_aborted; }
+
 void port_take_byte(uint8_t b) {
-  watch_reset_idle();
   if (b == kCtrlK) {
     door_session.door_output_aborted = true;
     if (door_port.abort_checking) {
@@ -112,8 +71,8 @@ void port_take_byte(uint8_t b) {
   if (door_port.receive.count() >= kReceiveHold) door_port.rts_lowered = true;
 }
 
-void port_pump_receive() {
-  if (!door_port.port_open || door_port.rts_lowered) return;
+size_t port_pump_receive() {
+  if (!door_port.port_open || door_port.rts_lowered) return 0;
   uint8_t buf[kReceiveQueueSize];
   size_t room = kReceiveQueueSize - door_port.receive.count();
   size_t got = line_read(door_port.line, reinterpret_cast<char*>(buf), room);
@@ -121,11 +80,12 @@ void port_pump_receive() {
   // A key that resumed output swallows at most the byte after it in the same
   // batch; the next batch starts afresh.
   door_port.resume_pending = false;
+  return got;
 }
 
 size_t port_pump_transmit() {
   if (!door_port.port_open || door_port.xoff_paused) return 0;
-  last_pump_ns = clock_now_ns();
+  door_port.last_pump_ns = clock_now_ns();
   size_t sent = 0;
   while (!door_port.transmit.empty()) {
     size_t n = 0;
@@ -147,32 +107,8 @@ bool port_wants_write() {
          !door_port.transmit.empty();
 }
 
-void port_send_string(std::string_view s) {
-  if (door_port.port_open && !door_session.door_local) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(s.data());
-    for (size_t i = 0; i < s.size();) {
-      if (write_aborted()) break;
-      i += door_port.transmit.push_some(bytes + i, s.size() - i);
-      if (i == s.size()) break;
-      // Queue full: hand what the line takes now, then wait.
-      port_pump_transmit();
-      if (!door_port.transmit.full()) continue;
-      door_port.tx_full = true;
-      if (door_port.xoff_paused) {
-        wait_out_pause();
-        if (door_session.door_exiting) break;
-        if (!port_carrier()) {
-          caller_gone_during_write();
-          break;
-        }
-      }
-      door_port.tx_full = false;
-      wait_for_empty_queue();
-      if (door_session.door_exiting || door_watch.timeout_flag) break;
-    }
-    pump_soon();
-  }
-  if (!door_port.abort_checking) door_session.door_output_aborted = false;
+size_t port_queue_some(std::string_view s) {
+  return door_port.transmit.push_some(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
 
 void port_send_char(uint8_t ch) {
@@ -181,7 +117,7 @@ void port_send_char(uint8_t ch) {
     door_port.tx_full = true;
     return;
   }
-  pump_soon();
+  port_pump_soon();
 }
 
 void port_send_direct(uint8_t ch) {
@@ -216,29 +152,6 @@ void port_set_dtr(bool on) {
   if (door_port.port_open) line_set_dtr(door_port.line, on);
 }
 
-bool port_drain(size_t steps) {
-  if (!door_port.port_open) return false;
-  if (door_port.carrier_required && (door_session.door_remote_off || !port_carrier())) return false;
-  if (steps == 0) steps = 1;
-  int cycles = 0;
-  while (cycles < 5) {
-    if (door_session.door_exiting) return false;
-    port_pump_transmit();
-    if (door_port.transmit.empty() && line_output_sent(door_port.line)) return false;
-    size_t before = door_port.transmit.count();
-    for (size_t i = 0; i < steps; ++i) {
-      door_service(55);
-      if (door_port.transmit.empty() && line_output_sent(door_port.line)) return false;
-      if (door_port.line.hung_up) return false;
-    }
-    // The line is moving: the count of fruitless cycles starts again.
-    if (door_port.transmit.count() < before && !door_port.xoff_paused) cycles = 0;
-    else ++cycles;
-  }
-  door_port.cts_low = true;
-  return true;
-}
-
 void door_purge_input() {
   door_port.receive.clear();
   door_port.rts_lowered = false;
@@ -250,10 +163,8 @@ void door_purge_output() {
   line_flush_output(door_port.line);
 }
 
-void port_close() {
+void port_release() {
   if (!door_port.port_open) return;
-  size_t queued = door_port.transmit.count();
-  port_drain(queued ? queued : 1);
   line_close(door_port.line);
   door_port.port_open = false;
 }

@@ -1,11 +1,12 @@
 // The port driver: the door's transmit and receive queues between the door and
 // the caller's line (door/line.h), with the caller's flow control (Ctrl-S
-// pauses, any key resumes), the Ctrl-K abort, the carrier watch's view of the
-// line and the drain at the end.
+// pauses, any key resumes), the Ctrl-K abort and the carrier watch's view of
+// the line.
 //
-// Bytes move between the queues and the line in door_service() (door/events.h),
-// which the waits and the key polls call; nothing here blocks except where a
-// write finds the transmit queue full.
+// Nothing here waits or runs the event loop: bytes move between the queues
+// and the line when the loop (door/events.h) calls the pumps, and the
+// operations that have to wait for the line (a write that finds the queue
+// full, the drain, the close) are in door/port_waits.h, above the loop.
 #pragma once
 
 #include <cstddef>
@@ -36,19 +37,28 @@ struct PortState {
   bool carrier_required = true;
   bool abort_checking = false;  // Ctrl-K empties the transmit queue (door_abort_enable)
   bool dcd = false, dsr = false, dtr = false;  // for the port status page
+  int64_t last_pump_ns = 0;     // when the line was last handed the queue
 };
 
+// The port of this call: set up by door_start(), changed by the port driver
+// here and its waits (door/port_waits.h) and by the event loop's pumps; the
+// watches read the carrier through it; door_end() gives it back.
 extern PortState door_port;
 
 // Clears the flags and queues (also for local sessions).
 void port_reset();
 // Takes a line over for the session.
 void port_attach(const Line& line, bool serial_device);
-// Drains what is queued (unless the caller is gone) and gives the line back.
-void port_close();
+// Gives the line back without waiting (port_close drains first).
+void port_release();
 
-// Queues a string for the caller; waits only when the queue is full.
-void port_send_string(std::string_view s);
+// Queues as much of `s` as fits and returns how much that was.
+size_t port_queue_some(std::string_view s);
+// Output goes to the line in pieces of some size rather than a system call
+// per string: at once when the queue is full or the line has had nothing for
+// 2 ms, otherwise at the next string that finds it so, or the door's next key
+// poll or wait.
+void port_pump_soon();
 // Queues one byte; a byte that finds the queue full is dropped.
 void port_send_char(uint8_t ch);
 // Writes one byte straight to the line, bypassing the queue.
@@ -62,18 +72,23 @@ bool port_carrier();
 // Reads the modem lines: 0 CTS and carrier, 1 CTS low, 3 no carrier.
 int port_modem_status();
 void port_set_dtr(bool on);
-// Waits until everything queued has gone out; true when it gave up.
-bool port_drain(size_t steps);
+// A write has to stop: the caller's Ctrl-K with abort checking on.
+bool port_write_aborted();
+// The caller vanished while a write waited for the line: the rest of the
+// output is dropped and the store sees door_exiting at its next test.
+void port_caller_gone_during_write();
 
 // Discard waiting received bytes / bytes not yet sent (the kernel's too).
 void door_purge_input();
 void door_purge_output();
 
-// Used by door_service(): moves bytes between the line and the queues.
-void port_pump_receive();
+// Used by the event loop: moves bytes between the line and the queues.
+// Returns the number of bytes read from the line (each one is a sign of life
+// from the caller, Ctrl-S and Ctrl-K included).
+size_t port_pump_receive();
 // Returns the number of bytes the line took.
 size_t port_pump_transmit();
-// True when door_service() should wait for the line to be readable / writable.
+// True when the loop should wait for the line to be readable / writable.
 bool port_wants_read();
 bool port_wants_write();
 // A byte from the caller, handled as the UART's receive interrupt did.

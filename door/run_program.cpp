@@ -8,6 +8,7 @@
 #include "door/local_console.h"
 #include "door/output.h"
 #include "door/port.h"
+#include "door/port_waits.h"
 #include "door/session.h"
 #include "door/status_line.h"
 #include "door/watch.h"

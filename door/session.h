@@ -151,10 +151,18 @@ struct DoorSession {
   uint8_t door_echo_char = 0;      // 0: echo what is typed
   bool door_output_aborted = false;
 
-  // ---- Door framework's own fields (added by the output/input/line code) ----
+  // ---- Door framework's own fields ------------------------------------------
+  int16_t time_credit_at_start = 0;  // time_credit set aside at start for the write-back
 };
 
-// The one session of this process.
+// The one session of this process.  door_start() fills it from the drop file
+// (the store sets door_offhook_on_loss and door_default_colour just before);
+// from then on the door framework alone changes the caller's fields, the
+// end flags and door_extended_key, while the store reads them.  The answer
+// line door_input_buffer (with door_word) is the store's too: the door reads
+// lines and words into it, the store's routines leave their markers in it.
+// The store sets door_echo_char around a card number and
+// door_page_length at start-up when the drop file gave none.
 extern DoorSession door_session;
 
 // Copies at most N - 1 bytes of `text` into `field` and terminates it.

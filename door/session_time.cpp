@@ -11,9 +11,7 @@ LocalTimeSource time_source = nullptr;
 
 // Minutes the call has been given on top of door_minutes_allowed; always 0 in
 // this door, kept so the limit and the write-back read as the BBS expects.
-int running_adjustment = 0;
-// time_credit as it stood at the start, for the write-back.
-int16_t credit_set_aside = 0;
+constexpr int kRunningAdjustment = 0;
 
 LocalTime system_local_time() {
   std::time_t now = std::time(nullptr);
@@ -84,8 +82,7 @@ void session_clock_start(DoorSession& s, const LocalTime& now) {
 }
 
 bool session_time_start(DoorSession& s, const LocalTime& now) {
-  credit_set_aside = s.time_credit;
-  running_adjustment = 0;
+  s.time_credit_at_start = s.time_credit;
   if (s.drop_kind != DropFileKind::PCBOARD_SYS || s.pcboard_older_layout) return false;
   if (!s.event_active || s.event_no_adjust) return false;
   int until_event = wrapped(minutes_of(s.event_time) - minutes_of_day(now));
@@ -112,12 +109,12 @@ bool door_time_check() {
   if (door_session.drop_kind == DropFileKind::PCBOARD_SYS && !door_session.pcboard_older_layout) {
     pcboard_set_time_left(left);
   }
-  if (left + running_adjustment >= 0) return false;
+  if (left + kRunningAdjustment >= 0) return false;
   door_session.door_exit_reason = ExitReason::TIME_EXPIRED;
   door_session.door_exiting = 1;
   return true;
 }
 
 int16_t session_time_credit_to_write() {
-  return clamp16(credit_set_aside + running_adjustment);
+  return clamp16(door_session.time_credit_at_start + kRunningAdjustment);
 }

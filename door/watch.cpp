@@ -114,7 +114,7 @@ void door_set_timeouts(uint8_t warn_minutes, uint8_t hangup_minutes) {
 
 void door_beep() {
   ++door_watch.beeps;
-  if (door_session.door_display_on && !door_watch.local_bell_off) {
+  if (door_session.door_display_on && !local_console_bell_off()) {
     local_console_speaker(true);
     door_watch.beep_ticks = kBeepTicks;
   }

@@ -27,10 +27,13 @@ struct WatchState {
   int beep_ticks = 0;       // ticks left of a sounding beep
   bool timeout_flag = false;  // inactivity ended the call: stop waiting for the line
   bool status_refresh_due = false;
-  bool local_bell_off = false;
   int beeps = 0;            // beeps sounded, for the tests
 };
 
+// The watches of this call: started by door_start(), run by the event loop
+// (door/events.h); the inactivity limits are the store's to set
+// (door_set_timeouts), the key poll resets the idle count for local keys and
+// takes the status refresh, a child program suspends the ticks.
 extern WatchState door_watch;
 
 // Starts the ticks from now.

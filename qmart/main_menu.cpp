@@ -11,8 +11,6 @@ namespace {
 
 constexpr StoreScreens kStoreScreens{choose_category, edit_cart, view_cart};
 
-bool buffer_empty() { return door_session.door_input_buffer[0] == 0; }
-
 // Prompts until the caller types something (an empty line is asked again on
 // the same row, without drawing the menu anew), or the call ends.
 void prompt_for_selection() {
@@ -22,9 +20,8 @@ void prompt_for_selection() {
     door_set_colour(15);
     door_gotoxy(23, 1);
     door_puts_codes("Enter Selection - ");
-    door_read_command();
-    if (door_session.door_exiting) return;
-    if (!buffer_empty() || door_session.door_extended_key != 0) return;
+    TypedLine line = door_read_command();
+    if (door_session.door_exiting || !line.blank()) return;
   }
 }
 
@@ -74,7 +71,7 @@ void run_selection(char key, Order& order) {
 void main_menu(Order& order) {
   door_clear_screen();
   for (;;) {
-    if (buffer_empty()) {
+    if (!door_words_left()) {
       door_clear_screen();
       show_screen_file("SCR\\MAINSCR");
       prompt_for_selection();

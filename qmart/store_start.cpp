@@ -14,7 +14,7 @@
 #include "ordering/records/customer_file.h"
 #include "qmart/currency.h"
 #include "qmart/main_menu.h"
-#include "store/categories.h"
+#include "store/category_list.h"
 
 namespace {
 

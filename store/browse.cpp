@@ -7,11 +7,14 @@
 #include "call/screen_file.h"
 #include "call/text_routines.h"
 #include "door/door.h"
-#include "store/categories.h"
+#include "store/category_list.h"
+#include "store/item_lines.h"
 #include "store/item_prompt.h"
 
 namespace {
 
+// The category listed last in this call: set here, read by the category
+// loop through last_listed_category().
 long last_listed = 0;
 
 constexpr int16_t kFirstRow = 5;
@@ -28,12 +31,12 @@ std::string category_picture(const std::string& key) {
   return "CATPIC\\" + name;
 }
 
-void list_heading() {
+void list_heading(ListPage& page) {
   door_set_colour(15);
   door_clear_screen();
   door_gotoxy(1, 1);
   show_screen_file("SCR\\LSTSCR");
-  page_lines_clear();
+  page.clear();
 }
 
 bool answer_finished() { return door_session.door_input_buffer[0] == 'F'; }
@@ -41,30 +44,6 @@ bool answer_finished() { return door_session.door_input_buffer[0] == 'F'; }
 }  // namespace
 
 long last_listed_category() { return last_listed; }
-
-void append_price(PageLine& line, double price) {
-  std::string number = money_text(price);
-  size_t blanks = number.size() < 15 ? 15 - number.size() : 1;
-  line.push_back({15, std::string(blanks, ' '), false});
-  line.push_back({10, number, false});
-}
-
-PageLine item_line(long record, const CatalogItem& item, long record_count) {
-  PageLine line;
-  std::string number = std::to_string(record);
-  pad_right(number, 7);
-  line.push_back({15, number, false});
-  line.push_back({14, std::string(item.manufactu, strnlen(item.manufactu, 15)), false});
-  std::string gif(item.gifname, strnlen(item.gifname, 12));
-  trim_end(gif);
-  std::string marks = gif.empty() ? "  " : " @";
-  marks += item.dbtext > 0 && item.dbtext <= record_count + 1 ? " \xFB" : "  ";
-  line.push_back({7, marks, false});
-  line.push_back({15, "  " + std::string(item.nomencla, strnlen(item.nomencla, 35)), false});
-  append_price(line, unit_price(item));
-  line.push_back({15, "", false});
-  return line;
-}
 
 void list_category() {
   Catalog catalog;
@@ -79,6 +58,7 @@ void list_category() {
   }
   const long categories = static_cast<long>(category_entries.size());
   bool picture_shown = false;
+  ListPage page;
 
   for (bool restart = true; restart;) {
     restart = false;
@@ -101,7 +81,7 @@ void list_category() {
         if (door_session.door_exiting) leave_store();
       }
     }
-    list_heading();
+    list_heading(page);
     int16_t row = kFirstRow;
     CatalogItem item;
     for (;;) {
@@ -116,25 +96,25 @@ void list_category() {
       }
       if (!in_category) {
         if (answer_finished()) break;
-        page_lines_set_reached(row);
-        restart = item_prompt(catalog) == 0;
+        page.set_reached(row);
+        restart = item_prompt(catalog, page) == 0;
         break;
       }
       if (row <= kLastRow) {
         PageLine line = item_line(record, item, catalog.count);
         draw_page_line(row, line);
-        page_lines_set(row, line);
+        page.set(row, line);
         ++row;
         record = index_next(catalog.index, nullptr);
         continue;
       }
-      page_lines_set_reached(row);
-      if (item_prompt(catalog) == 0) {
+      page.set_reached(row);
+      if (item_prompt(catalog, page) == 0) {
         restart = true;
         break;
       }
       if (answer_finished()) break;
-      list_heading();
+      list_heading(page);
       row = kFirstRow;
     }
   }

@@ -137,10 +137,9 @@ void edit_cart() {
       door_gotoxy(23, 1);
       door_set_colour(15);
       door_puts_codes("This Item marked for Purchase. Keep It? (Y/n) ");
-      door_read_command();
+      TypedLine keep = door_read_command();
       leave_if_gone();
-      const char* keep = door_session.door_input_buffer;
-      bool kept = keep[0] == 0 || keep[0] == 'Y';
+      bool kept = keep.text.empty() || keep.text[0] == 'Y';
       if (kept) {
         door_clear_line(23);
         door_gotoxy(23, 1);
@@ -155,10 +154,10 @@ void edit_cart() {
         door_set_colour(10);
         door_puts_codes(") ");
         door_set_colour(15);
-        door_read_command();
+        TypedLine typed = door_read_command();
         leave_if_gone();
-        if (door_session.door_input_buffer[0] != 0) {
-          long quantity = answer_number(door_session.door_input_buffer);
+        if (!typed.text.empty()) {
+          long quantity = answer_number(typed.text);
           if (quantity <= 0) {
             kept = false;
           } else {

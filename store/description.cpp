@@ -48,13 +48,12 @@ std::vector<std::string> description_rows(std::string_view text, size_t rows) {
   return out;
 }
 
-void view_description(Catalog& catalog) {
+void view_description(Catalog& catalog, const ListPage& page) {
   door_clear_line(23);
   door_session.door_input_buffer[0] = 0;
   door_puts_codes("@X0FEnter the @X0ANumber@X0F of the item to view? ");
-  door_read_command();
-  if (door_session.door_input_buffer[0] == 0) return;
-  const std::string typed = door_session.door_input_buffer;
+  const std::string typed = door_read_command().text;
+  if (typed.empty()) return;
   door_clear_line(23);
 
   const long record = answer_number(typed);
@@ -91,5 +90,5 @@ void view_description(Catalog& catalog) {
   door_session.door_input_buffer[0] = 0;
 
   for (int16_t row = 9; row <= 22; ++row) door_clear_line(row);
-  if (page_lines_reached() >= 10) page_lines_redraw(9, 20);
+  if (page.reached() >= 10) page.redraw(9, 20);
 }

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "call/catalog.h"
+#include "store/page_lines.h"
 
-// Asks for an item number and shows its description.  Leaves
-// door_input_buffer empty.
-void view_description(Catalog& catalog);
+// Asks for an item number and shows its description over `page`, drawn
+// again afterwards.  Leaves door_input_buffer empty.
+void view_description(Catalog& catalog, const ListPage& page);
 
 // The description buffer: the memo text cut to fit 2000 bytes with its NUL;
 // text of at most one character becomes the item's one-line description

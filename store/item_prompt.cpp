@@ -10,7 +10,7 @@
 #include "door/door.h"
 #include "store/description.h"
 #include "store/download_picture.h"
-#include "store/search.h"
+#include "store/stock_search.h"
 
 namespace {
 
@@ -68,9 +68,9 @@ int mark_item(const Catalog& catalog, long record) {
     door_set_colour(14);
     door_puts_ansi(refused ? " Enter Quantity Desired (0 to abort): " : " Enter Quantity Desired: ");
     door_set_colour(15);
-    door_read_command();
+    TypedLine typed_quantity = door_read_command();
     leave_if_gone();
-    long quantity = answer_number(answer());
+    long quantity = answer_number(typed_quantity.text);
     bool supplied = quantity > 0 && check_stock(catalog, record, quantity);
     if (quantity <= 0) {
       slot = CartSlot{};
@@ -97,11 +97,30 @@ int mark_item(const Catalog& catalog, long record) {
   door_set_colour(10);
   door_puts_ansi("<Return> when completed: ");
   door_set_colour(15);
-  door_read_command();
+  TypedLine note = door_read_command();
   leave_if_gone();
-  set_text(slot.note, answer());
+  set_text(slot.note, note.text);
   set_answer("Q");
   return 1;
+}
+
+// The stock-number search: the item found becomes the answer, as if its
+// number had been typed; when nothing was found the prompt asks again.  A
+// search the caller stopped with Ctrl-K gives the prompt anew, and the answer
+// that ended that prompt carries on here.
+void answer_from_stock_search(Catalog& catalog, const ListPage& page) {
+  StockSearch found = search_stock_number(catalog);
+  switch (found.end) {
+    case StockSearch::End::kFound:
+      set_answer(std::to_string(found.record).c_str());
+      break;
+    case StockSearch::End::kNothing:
+      set_answer("Q");
+      break;
+    case StockSearch::End::kStopped:
+      item_prompt(catalog, page);
+      break;
+  }
 }
 
 }  // namespace
@@ -115,19 +134,19 @@ int check_stock(const Catalog& catalog, long record, long quantity) {
   return 0;
 }
 
-int item_prompt(Catalog& catalog) {
+int item_prompt(Catalog& catalog, const ListPage& page) {
   for (;;) {
     show_choices();
     door_read_command();
     leave_if_gone();
 
-    if (answer()[0] == 'S') search_stock_number(catalog);
+    if (answer()[0] == 'S') answer_from_stock_search(catalog, page);
     if (answer()[0] == 'D') {
       if (download_picture() == 0) return 0;
       set_answer("Q");
     }
     if (answer()[0] == 'V') {
-      view_description(catalog);
+      view_description(catalog, page);
       set_answer("Q");
     }
     long number = answer_number(answer());

@@ -2,15 +2,6 @@
 
 #include "door/door.h"
 
-namespace {
-
-constexpr int kRows = 26;
-PageLine recorded[kRows];
-bool present[kRows] = {};
-int16_t reached = 0;
-
-}  // namespace
-
 void draw_page_line(int16_t row, const PageLine& line) {
   door_gotoxy(row, 2);
   for (const LinePart& part : line) {
@@ -23,25 +14,22 @@ void draw_page_line(int16_t row, const PageLine& line) {
   }
 }
 
-void page_lines_clear() {
+void ListPage::clear() {
   for (int i = 0; i < kRows; ++i) {
-    recorded[i].clear();
-    present[i] = false;
+    recorded_[i].clear();
+    present_[i] = false;
   }
-  reached = 0;
+  reached_ = 0;
 }
 
-void page_lines_set(int16_t row, const PageLine& line) {
+void ListPage::set(int16_t row, const PageLine& line) {
   if (row < 1 || row >= kRows) return;
-  recorded[row] = line;
-  present[row] = true;
+  recorded_[row] = line;
+  present_[row] = true;
 }
 
-void page_lines_redraw(int16_t first, int16_t last) {
+void ListPage::redraw(int16_t first, int16_t last) const {
   for (int16_t row = first; row <= last; ++row) {
-    if (row >= 1 && row < kRows && present[row]) draw_page_line(row, recorded[row]);
+    if (row >= 1 && row < kRows && present_[row]) draw_page_line(row, recorded_[row]);
   }
 }
-
-void page_lines_set_reached(int16_t row) { reached = row; }
-int16_t page_lines_reached() { return reached; }

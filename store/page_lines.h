@@ -19,11 +19,22 @@ using PageLine = std::vector<LinePart>;
 // Writes a line at (row, column 2).
 void draw_page_line(int16_t row, const PageLine& line);
 
-// The rows of the page on the screen now.
-void page_lines_clear();
-void page_lines_set(int16_t row, const PageLine& line);
-// Draws again the recorded lines of rows first..last.
-void page_lines_redraw(int16_t first, int16_t last);
-// The row the page had reached (the next free row), set by the list.
-void page_lines_set_reached(int16_t row);
-int16_t page_lines_reached();
+// The list page on the screen now, kept by the list that draws it (browsing
+// or the text search) and handed to the item prompt under it.
+class ListPage {
+ public:
+  void clear();
+  // Records what was drawn at `row`.
+  void set(int16_t row, const PageLine& line);
+  // Draws again the recorded lines of rows first..last.
+  void redraw(int16_t first, int16_t last) const;
+  // The row the page had reached (the next free row), set by the list.
+  void set_reached(int16_t row) { reached_ = row; }
+  int16_t reached() const { return reached_; }
+
+ private:
+  static constexpr int kRows = 26;
+  PageLine recorded_[kRows];
+  bool present_[kRows] = {};
+  int16_t reached_ = 0;
+};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "door/port.h"
+#include "door/port_waits.h"
 #include "door/session.h"
 #include "door/session_time.h"
 #include "door/watch.h"

@@ -47,8 +47,7 @@ void choose_shipping(Order& order) {
     door_gotoxy(17, 23);
     door_clear_eol();
     door_set_colour(15);
-    read_answer();
-    n = typed_number(answer());
+    n = typed_number(read_answer());
   } while (n < 1 || n > listed);
   order.shipping_choice = static_cast<int16_t>(positions[n - 1]);
   order.shipping_name = ship_method(store_config, order.shipping_choice);
@@ -114,13 +113,14 @@ void form_entry(Order& order, int change_item) {
   for (const FormField& f : kFields) {
     if (check_order(order)) break;
     if (!customer_field(order.customer, f.field).empty() && change != f.item) continue;
+    std::string typed;
     do {
       door_gotoxy(static_cast<int16_t>(f.row), 23);
       door_clear_eol();
       door_set_colour(15);
-      read_answer();
-    } while (answer().empty());
-    set_customer_field(order.customer, f.field, answer());
+      typed = read_answer();
+    } while (typed.empty());
+    set_customer_field(order.customer, f.field, typed);
     door_set_colour(7);
     write_value(f.row, customer_field(order.customer, f.field));
   }
@@ -143,9 +143,9 @@ void review_loop(Order& order) {
     door_puts("C");
     door_set_colour(7);
     door_puts(") To Continue ");
-    read_answer();
-    if (answer().empty()) continue;
-    if (first_answer_char() == 'C') return;
-    form_entry(order, typed_number(answer()));
+    const std::string typed = read_answer();
+    if (typed.empty()) continue;
+    if (typed[0] == 'C') return;
+    form_entry(order, typed_number(typed));
   }
 }

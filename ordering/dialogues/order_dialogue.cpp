@@ -49,8 +49,7 @@ void purchase_screen(Order& order, const StoreScreens& screens) {
     door_set_colour(15);
     door_puts_codes("Enter Selection - ");
     door_set_colour(15);
-    read_answer();
-    if (answer().empty()) continue;
+    if (read_answer().empty()) continue;
     if (!door_next_word()) continue;
     door_newline();
     switch (door_session.door_word[0]) {
@@ -86,8 +85,8 @@ bool confirmed() {
     door_gotoxy(23, 1);
     door_set_colour(15);
     door_puts_codes("@X0FEnter your selection? ");
-    read_answer();
-    if (!answer().empty()) return first_answer_char() != 'C' && first_answer_char() != 'c';
+    const std::string typed = read_answer();
+    if (!typed.empty()) return typed[0] != 'C' && typed[0] != 'c';
   }
 }
 
@@ -102,8 +101,7 @@ void tax_exemption_entry(Order& order) {
   door_set_colour(15);
   door_puts_codes("Enter Tax Exemption Number - (@X0CBlank if None@X0E) ");
   door_set_colour(15);
-  read_answer();
-  order.tax_exempt_number = std::string(answer().substr(0, kTaxExemptLimit));
+  order.tax_exempt_number = read_answer().substr(0, kTaxExemptLimit);
 }
 
 void quote_dialogue(Order& order) {
@@ -122,13 +120,13 @@ void quote_dialogue(Order& order) {
     door_set_colour(15);
     door_puts_codes("Enter two (2) letter state designator - (@X0C@=Abort@X0E) ");
     door_set_colour(15);
-    read_answer();
-    if (answer().empty()) continue;
-    if (first_answer_char() == '@') {
+    const std::string typed = read_answer();
+    if (typed.empty()) continue;
+    if (typed[0] == '@') {
       set_answer("A");
       return;
     }
-    set_customer_field(order.customer, CustomerField::state, answer().substr(0, 2));
+    set_customer_field(order.customer, CustomerField::state, typed.substr(0, 2));
     break;
   }
   set_answer("");
@@ -147,8 +145,7 @@ void quote_dialogue(Order& order) {
     door_set_colour(15);
     door_puts_codes("Enter preferred shipping method - ");
     door_set_colour(15);
-    read_answer();
-    n = typed_number(answer());
+    n = typed_number(read_answer());
   } while (n < 1 || n > listed);
   order.shipping_choice = static_cast<int16_t>(positions[n - 1]);
   order.shipping_name = ship_method(store_config, order.shipping_choice);

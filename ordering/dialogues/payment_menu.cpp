@@ -38,10 +38,10 @@ int payment_menu(std::string_view screen, int first_row, std::string_view prompt
     door_set_colour(15);
     door_puts_codes(prompt);
     door_set_colour(15);
-    read_answer();
-    if (answer().empty()) continue;
-    if (first_answer_char() == 'C') return -1;
-    int n = typed_number(answer());
+    const std::string typed = read_answer();
+    if (typed.empty()) continue;
+    if (typed[0] == 'C') return -1;
+    int n = typed_number(typed);
     if (n >= 1 && n <= static_cast<int>(offered.size())) return offered[static_cast<size_t>(n - 1)];
   }
 }

@@ -1,6 +1,5 @@
 #include "ordering/order/order_prompts.h"
 
-#include <chrono>
 #include <string>
 
 #include "call/leave.h"
@@ -8,9 +7,10 @@
 #include "door/events.h"
 #include "door/local_console.h"
 
-void read_answer() {
-  door_read_command();
+std::string read_answer() {
+  TypedLine line = door_read_command();
   if (door_session.door_exiting) leave_store();
+  return line.text;
 }
 
 std::string_view answer() { return door_session.door_input_buffer; }
@@ -35,15 +35,7 @@ int typed_number(std::string_view text) {
   return static_cast<int>(value);
 }
 
-void order_wait_seconds(int seconds) {
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-  while (!door_session.door_exiting) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) break;
-    door_service(static_cast<int>(left));
-  }
-}
+void order_wait_seconds(int seconds) { door_run_for(seconds * 1000); }
 
 void local_message(std::string_view text) {
   local_write(text, false);

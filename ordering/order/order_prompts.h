@@ -2,11 +2,12 @@
 // pausing while the door keeps watching the line, numbers typed by callers.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-// Reads one command line (upper-cased) into door_input_buffer; a caller who
-// is gone ends the call here.
-void read_answer();
+// Reads one command line (upper-cased) into door_input_buffer and returns
+// it; a caller who is gone ends the call here.
+std::string read_answer();
 
 // The answer line as text.
 std::string_view answer();

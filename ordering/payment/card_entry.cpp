@@ -47,8 +47,7 @@ void read_non_empty_at(int row, int col) {
   do {
     door_set_colour(15);
     door_gotoxy(static_cast<int16_t>(row), static_cast<int16_t>(col));
-    read_answer();
-  } while (answer().empty());
+  } while (read_answer().empty());
 }
 
 void show_tries_left(int attempt) {

@@ -10,8 +10,8 @@ namespace {
 
 constexpr int16_t kPromptRow = 23;
 
-char first_upper() {
-  char c = door_session.door_input_buffer[0];
+char first_upper(const std::string& text) {
+  char c = text.empty() ? 0 : text[0];
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
@@ -25,9 +25,9 @@ char one_key(std::string_view prompt, std::string_view keys, std::string_view he
     door_gotoxy(kPromptRow, 1);
     door_set_colour(15);
     door_puts_codes(prompt);
-    door_input(door_session.door_input_buffer, 1);
+    TypedLine typed = door_input(door_session.door_input_buffer, 1);
     leave_if_gone();
-    char key = first_upper();
+    char key = first_upper(typed.text);
     if (key != 0 && keys.find(key) != std::string_view::npos) return key;
   }
 }

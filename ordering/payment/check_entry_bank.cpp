@@ -60,9 +60,8 @@ void bank_phone_item(BankData& bank_data) {
   door_set_colour(15);
   door_gotoxy(23, 1);
   door_puts_codes(kBankItems[kPhoneItem - 1].prompt);
-  door_input(door_session.door_input_buffer, 15);
+  std::string text = door_input(door_session.door_input_buffer, 15).text;
   leave_if_gone();
-  std::string text = current_answer();
   capitalise(text);
   trim(text);
   std::string digits = telephone_digits(text);

@@ -61,9 +61,9 @@ bool personal_names(Order& order) {
   char another = 0;
   while (another != 'Y' && another != 'N') {
     show_help("SCR\\HLP6", false);
-    ask_field("@X0EIs there another name on the account? ", 1);
+    const std::string answer = ask_field("@X0EIs there another name on the account? ", 1);
     clear_help_area();
-    another = door_session.door_input_buffer[0];
+    another = answer.empty() ? 0 : answer[0];
     if (another == 'y') another = 'Y';
     if (another == 'n') another = 'N';
   }

@@ -36,7 +36,8 @@ void show_help(std::string_view file, bool pause) {
   leave_if_gone();
 }
 
-void ask_field(std::string_view prompt, int16_t max) {
+std::string ask_field(std::string_view prompt, int16_t max) {
+  std::string answer;
   for (;;) {
     empty_input();
     door_gotoxy(kPromptRow, 1);
@@ -44,14 +45,15 @@ void ask_field(std::string_view prompt, int16_t max) {
     door_set_colour(15);
     door_gotoxy(kPromptRow, 1);
     door_puts_codes(prompt);
-    door_input(door_session.door_input_buffer, max);
-    std::string answer = current_answer();
+    TypedLine typed = door_input(door_session.door_input_buffer, max);
+    answer = typed.text;
     capitalise(answer);
     set_text(door_session.door_input_buffer, answer);
-    if (!answer.empty() || door_session.door_extended_key != 0 || door_session.door_exiting) break;
+    if (!typed.blank() || door_session.door_exiting) break;
   }
   leave_if_gone();
   door_clear_line(kPromptRow);
+  return answer;
 }
 
 bool answered_abort() { return door_session.door_input_buffer[0] == '@'; }
@@ -63,9 +65,9 @@ long review_choice() {
   door_set_colour(15);
   door_gotoxy(kPromptRow, 1);
   door_puts_codes("@X0EPress <@X0FENTER@X0E> to @X0Fcontinue@X0E or @X0FITEM NUMBER@X0E to change? ");
-  door_read_command();
+  TypedLine typed = door_read_command();
   leave_if_gone();
-  long n = answer_number(door_session.door_input_buffer);
+  long n = answer_number(typed.text);
   clear_help_area();
   return n;
 }

@@ -19,8 +19,8 @@ void show_help(std::string_view file, bool pause);
 // Ends the call when the caller has gone.
 void leave_if_gone();
 // Asks on row 23 until an answer (or an extended key, or the caller has
-// gone); the answer is capitalised and left in door_input_buffer.
-void ask_field(std::string_view prompt, int16_t max);
+// gone); the answer is capitalised, left in door_input_buffer and returned.
+std::string ask_field(std::string_view prompt, int16_t max);
 // True when the answer begins with "@" (the caller abandons the check).
 bool answered_abort();
 // A review prompt on row 23; the number typed (0 for none).

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/text_file.h"
-#include "store/categories.h"
+#include "store/category_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string raw(reinterpret_cast<const char*>(data), size);

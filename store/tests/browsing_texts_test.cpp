@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "call/answer_number.h"
-#include "store/categories.h"
+#include "store/category_list.h"
 #include "store/description.h"
-#include "store/search.h"
+#include "store/search_scan.h"
 
 namespace {
 

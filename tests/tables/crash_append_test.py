@@ -57,10 +57,12 @@ def make_pristine(work):
 
 
 def table_rows(work):
-    """(CATEGORY, NAME, PRICE, NOTE) of every counted record, by dbfread."""
+    """(CATEGORY, NAME, PRICE, NOTE) of every counted record, by dbfread.
+    dbfread reads on to the end mark; dBASE takes the header's count, and so
+    does this (a record past the count is not in the table)."""
     table = dbfread.DBF(os.path.join(work, "CRASH.DBF"), load=True, char_decode_errors="replace")
     rows = []
-    for record in table.records:
+    for record in table.records[:table.header.numrecords]:
         rows.append((record["CATEGORY"], record["NAME"], "%.2f" % record["PRICE"] if record["PRICE"] is not None
                      else None, record["NOTE"] or ""))
     return rows

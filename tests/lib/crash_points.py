@@ -43,7 +43,16 @@ class Point:
         return "%s #%d: %s" % (self.name, self.nth, self.line[:160])
 
 
+_QUOTED = re.compile(r'"([^"]*)"')
+
+
 def _changes_a_file(name, args):
+    if name not in WRITES_THROUGH_DESCRIPTOR:
+        # Shared memory and devices (a time library's own files) are not
+        # files that stay.
+        paths = _QUOTED.findall(args)
+        if paths and all(p.startswith("/dev/") for p in paths):
+            return False
     if name == "openat":
         flags = args.split(",")[2] if args.count(",") >= 2 else ""
         return any(f in flags for f in ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC"))
@@ -57,16 +66,29 @@ def _changes_a_file(name, args):
     return True
 
 
-def tracing_prefix(log_path):
+def _environment(env):
+    """strace's options that give the traced program (and only it) variables.
+    LeakSanitizer cannot work under ptrace: it is switched off there."""
+    env = dict(env or {})
+    env.setdefault("ASAN_OPTIONS", (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":"))
+    options = []
+    for name, value in env.items():
+        options += ["-E", "%s=%s" % (name, value)]
+    return options
+
+
+def tracing_prefix(log_path, env=None):
     """The command prefix that runs a program under strace, logging the calls
-    that file_changing_calls() looks at into log_path."""
-    return ["strace", "-qq", "-f", "-y", "-o", log_path, "-e", "trace=" + ",".join(WATCHED), "--"]
+    that file_changing_calls() looks at into log_path.  `env`: variables for
+    the program alone (a time-speeding library, say).  Child processes are
+    not followed, as killing_prefix() does not follow them either."""
+    return ["strace", "-qq", "-y", "-o", log_path, "-e", "trace=" + ",".join(WATCHED)] + _environment(env) + ["--"]
 
 
-def killing_prefix(point):
+def killing_prefix(point, env=None):
     """The command prefix that runs a program and kills it on entering `point`."""
     return ["strace", "-qq", "-o", "/dev/null", "-e", "trace=" + point.name,
-            "-e", "inject=%s:signal=KILL:when=%d" % (point.name, point.nth), "--"]
+            "-e", "inject=%s:signal=KILL:when=%d" % (point.name, point.nth)] + _environment(env) + ["--"]
 
 
 def points_in_log(log_path, after=None):

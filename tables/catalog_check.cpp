@@ -1,5 +1,7 @@
 #include "tables/catalog_check.h"
 
+#include <algorithm>
+
 #include "tables/catalog_layout.h"
 #include "tables/tables.h"
 
@@ -13,11 +15,6 @@ std::string category_key_of(std::string line) {
   return line;
 }
 
-bool has_key(int index, const std::string& key) {
-  char found[kIndexKeyBufferSize];
-  return index_seek(index, key.c_str(), found) > 0 && key.compare(0, kCatalogKeyLength, found, kCatalogKeyLength) == 0;
-}
-
 std::string quoted(std::string name) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return "\"" + name + "\"";
@@ -29,19 +26,26 @@ CatalogCheck check_catalog(int table, int index, const std::vector<std::string>&
   CatalogCheck check;
   check.records = table_count(table);
   if (check.records < 0) check.records = 0;
-  // A walk that goes on far beyond the records is a damaged index: it stops.
+  // One walk of the index counts its entries and gathers its keys, once
+  // each (they come in order).  A walk that goes on far beyond the records
+  // is a damaged index: it stops.
   const long limit = check.records + 1000;
-  long record = index_top(index, nullptr);
-  for (; record > 0 && check.entries <= limit; record = index_next(index, nullptr)) {
+  std::vector<std::string> keys;
+  char key[kIndexKeyBufferSize];
+  long record = index_top(index, key);
+  for (; record > 0 && check.entries <= limit; record = index_next(index, key)) {
     ++check.entries;
     if (record > check.records) ++check.entries_past_end;
+    if (keys.empty() || keys.back().compare(0, kCatalogKeyLength, key, kCatalogKeyLength) != 0)
+      keys.emplace_back(key, kCatalogKeyLength);
   }
   check.index_readable = check.entries <= limit;
+  std::sort(keys.begin(), keys.end());  // in order already, unless the index is damaged
   for (const std::string& line : category_lines) {
-    std::string key = category_key_of(line);
-    if (key.find_first_not_of(' ') == std::string::npos) continue;  // a blank line names nothing
+    std::string category = category_key_of(line);
+    if (category.find_first_not_of(' ') == std::string::npos) continue;  // a blank line names nothing
     ++check.categories;
-    if (!has_key(index, key)) check.empty_categories.push_back(key);
+    if (!std::binary_search(keys.begin(), keys.end(), category)) check.empty_categories.push_back(category);
   }
   return check;
 }

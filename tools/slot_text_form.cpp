@@ -37,10 +37,12 @@ const SlotField* field_by_name(const RecordKind& kind, std::string_view name) {
   return find_field(kind.fields, folded);
 }
 
-// Rates are fractions of an amount.  Beyond these bounds a value is a typing
-// error, and far beyond them it no longer converts to an amount or a per cent.
-constexpr double kLowestRate = -1;
-constexpr double kHighestRate = 100;
+// Rates are fractions of an amount.  No rate is meant beyond a million either
+// way (100,000,000 per cent), and far beyond that a value no longer converts
+// to an amount or a per cent.  Odd rates within the bounds are written, with
+// a warning (advise_config()).
+constexpr double kLowestRate = -1e6;
+constexpr double kHighestRate = 1e6;
 
 bool rate_in_range(std::string_view value) {
   double rate = std::strtod(std::string(value).c_str(), nullptr);
@@ -60,7 +62,8 @@ std::string refusal(const SlotField& field, std::string_view value) {
     return "not a number: \"" + encode_text_value(value) + "\" (write a decimal fraction such as 0.05)";
   }
   if (field.kind == SlotKind::number && !value.empty() && !rate_in_range(value)) {
-    return "out of range: " + std::string(value) + " (a rate is a fraction from -1 to 100, that is -100 to 10,000 per cent)";
+    return "out of range: " + std::string(value) +
+           " (a rate is a fraction such as 0.05, between -1000000 and 1000000)";
   }
   if (field.kind == SlotKind::yes_no && !is_yes_no(value)) {
     return "a switch is Y or N, not \"" + encode_text_value(value) + "\"";

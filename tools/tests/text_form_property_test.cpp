@@ -36,11 +36,13 @@ std::string random_bytes(Random& random, size_t most) {
   return bytes;
 }
 
-// A decimal rate as the form takes it, within -1 .. 100.
+// A decimal rate as the form takes it: mostly the fractions a store uses,
+// sometimes one far out (within the million either way the form takes).
 std::string random_rate(Random& random) {
   static const char* const shapes[] = {"%.0f", "%.1f", "%.4f", "%g", "%.3e", "%+.2f"};
   const char* shape = shapes[between(random, 0, 5)];
-  double value = std::uniform_real_distribution<double>(-1.0, 100.0)(random);
+  double bound = between(random, 0, 4) == 0 ? 999999.0 : 1.0;
+  double value = std::uniform_real_distribution<double>(-bound, bound)(random);
   if (between(random, 0, 3) == 0) value = between(random, 0, 100) / 100.0;
   char text[64];
   std::snprintf(text, sizeof text, shape, value);

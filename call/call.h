@@ -9,6 +9,7 @@
 //   text_routines.h  small text routines; answer_number.h numbers in answers
 //   call_files.h     the names of the files of one call (by node)
 //   store_pause.h    a pause that keeps the door running
+//   store_temporaries.h  temporary files of dead nodes, cleared
 //   leave.h          the one orderly end of a call
 //
 // May use door/, settings/, tables/ and platform/; never the store, ordering
@@ -23,5 +24,6 @@
 #include "call/screen_file.h"
 #include "call/store_pause.h"
 #include "call/store_state.h"
+#include "call/store_temporaries.h"
 #include "call/text_routines.h"
 #include "call/title.h"

@@ -1,12 +1,39 @@
 #include "call/catalog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "call/answer_number.h"
 
+namespace {
+
+Catalog kept_catalog;
+
+bool open_kept(Catalog& catalog) {
+  int table = table_open_again(kept_catalog.table);
+  int index = table >= 0 ? index_open_again(kept_catalog.index) : -1;
+  if (index < 0) {
+    if (table >= 0) table_close(table);
+    return false;
+  }
+  catalog.table = table;
+  catalog.index = index;
+  catalog.count = std::max(0L, table_count(table));
+  return true;
+}
+
+}  // namespace
+
+bool catalog_keep_for_call() {
+  return catalog_open(kept_catalog);
+}
+
+const Catalog& call_catalog() { return kept_catalog; }
+
 bool catalog_open(Catalog& catalog) {
   catalog_close(catalog);
+  if (kept_catalog.table >= 0 && &catalog != &kept_catalog) return open_kept(catalog);
   int table = table_open("QMART");
   if (table < 0) return false;
   if (!table_has_catalog_layout(table)) {

@@ -22,9 +22,21 @@ struct Catalog {
 };
 
 // Opens QMART.DBF and QMART.NDX.  False (nothing left open) when either is
-// missing, damaged or not laid out as the catalog.
+// missing, damaged or not laid out as the catalog.  Once the call has kept its
+// catalog (catalog_keep_for_call()), the handles are new ones on those same
+// files, whatever has been moved into the store since.
 bool catalog_open(Catalog& catalog);
 void catalog_close(Catalog& catalog);
+
+// Opens the catalog the call will use from now on and keeps it open to the
+// end of the call.  The caller holds the catalog lock (tables/catalog_set.h)
+// while it does this and reads the category list, so the call sees one
+// catalog whole.  False when there is none to open (catalog_open() then opens
+// by name, as it finds the files each time).
+bool catalog_keep_for_call();
+
+// The catalog kept for the call (handles -1 when none is kept).
+const Catalog& call_catalog();
 
 // Reads item `record`; false for a number outside the table or a read that
 // fails (the item is then cleared to blanks and zeros).  The deletion mark is

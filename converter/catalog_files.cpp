@@ -1,25 +1,28 @@
 #include "converter/catalog_files.h"
 
-#include <unistd.h>
-
 #include "converter/catalog_record.h"
 #include "platform/dos_path.h"
 #include "tables/tables.h"
 
+namespace {
+
+std::string catalog_name(const std::string& staging) { return staging + "/QMART"; }
+
+}  // namespace
+
 bool catalog_exists() { return dos_exists("QMART.DBF"); }
 
-CatalogCreate create_catalog() {
-  for (const char* name : {"QMART.DBF", "QMART.NDX", "QMART.DBT"})
-    if (dos_exists(name)) ::unlink(dos_path(name).c_str());
-  if (table_create("QMART", kCatalogFieldCount, kCatalogFields) != 0)
-    return CatalogCreate::TableFailed;
-  if (index_create("QMART", kCatalogKeyLength, 'C', 1, kCatalogKeyExpression) != 0)
+CatalogCreate create_catalog(const std::string& staging) {
+  const std::string name = catalog_name(staging);
+  if (table_create(name.c_str(), kCatalogFieldCount, kCatalogFields) != 0) return CatalogCreate::TableFailed;
+  if (index_create(name.c_str(), kCatalogKeyLength, 'C', 1, kCatalogKeyExpression) != 0)
     return CatalogCreate::IndexFailed;
   return CatalogCreate::Created;
 }
 
-bool open_catalog(CatalogFiles& files, std::string& problem) {
-  files.table = table_open("QMART", TableMode::Bulk);
+bool open_catalog(const std::string& staging, CatalogFiles& files, std::string& problem) {
+  const std::string name = catalog_name(staging);
+  files.table = table_open(name.c_str(), TableMode::Bulk);
   if (files.table < 0) {
     problem = "QMART.DBF cannot be opened";
     return false;
@@ -29,7 +32,7 @@ bool open_catalog(CatalogFiles& files, std::string& problem) {
     close_catalog(files);
     return false;
   }
-  files.index = index_open("QMART", TableMode::Bulk);
+  files.index = index_open(name.c_str(), TableMode::Bulk);
   if (files.index < 0 || index_key_length(files.index) != kCatalogKeyLength ||
       index_key_type(files.index) != 'C') {
     problem = "QMART.NDX is missing or is not the catalog's index";

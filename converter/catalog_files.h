@@ -1,5 +1,7 @@
-// QMART.DBF, QMART.DBT and QMART.NDX in the current directory: made anew, or
-// opened to append to them.
+// QMART.DBF, QMART.DBT and QMART.NDX as 2qmart builds them: in a staging
+// directory beside the catalog in use (tables/catalog_set.h), made anew or
+// copied from the current catalog to append to, and moved into place with
+// QMART.CAT as a set once all four are complete.
 #pragma once
 
 #include <string>
@@ -9,17 +11,17 @@ struct CatalogFiles {
   int index = -1;
 };
 
+// True when the current directory holds a catalog (QMART.DBF).
 bool catalog_exists();
 
 enum class CatalogCreate { Created, TableFailed, IndexFailed };
 
-// Deletes the three files and creates an empty catalog table, its memo file
-// and its index.
-CatalogCreate create_catalog();
+// Creates an empty catalog table, its memo file and its index in `staging`.
+CatalogCreate create_catalog(const std::string& staging);
 
-// Opens the catalog and its index for one writer.  False with a message in
-// `problem` when they cannot be opened or are not a catalog.
-bool open_catalog(CatalogFiles& files, std::string& problem);
+// Opens the catalog in `staging` and its index for one writer.  False with
+// a message in `problem` when they cannot be opened or are not a catalog.
+bool open_catalog(const std::string& staging, CatalogFiles& files, std::string& problem);
 
 // Closes both; false when what was written could not be completed on disk.
 bool close_catalog(CatalogFiles& files);

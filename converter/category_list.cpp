@@ -83,9 +83,11 @@ CategoryListResult walk(int table, int index, long kept, const std::vector<Store
 
 }  // namespace
 
-CategoryListResult write_category_list(long kept, const std::vector<StoredCategory>& added) {
-  int table = table_open("QMART", TableMode::Bulk);
-  int index = table >= 0 ? index_open("QMART", TableMode::Bulk) : -1;
+CategoryListResult write_category_list(const std::string& directory, long kept,
+                                       const std::vector<StoredCategory>& added) {
+  const std::string name = directory + "/QMART";
+  int table = table_open(name.c_str(), TableMode::Bulk);
+  int index = table >= 0 ? index_open(name.c_str(), TableMode::Bulk) : -1;
   if (table < 0 || index < 0 || !table_has_catalog_layout(table)) {
     if (index >= 0) index_close(index);
     if (table >= 0) table_close(table);
@@ -97,6 +99,6 @@ CategoryListResult write_category_list(long kept, const std::vector<StoredCatego
   table_close(table);
   if (result != CategoryListResult::Written) return result;
   screen_clear_row(7);
-  if (!replace_file_atomically("QMART.CAT", list.text())) return CategoryListResult::NotWritten;
+  if (!replace_file_atomically(name + ".CAT", list.text())) return CategoryListResult::NotWritten;
   return CategoryListResult::Written;
 }

@@ -27,7 +27,9 @@ enum class CategoryListResult { Written, CatalogUnreadable, NotWritten, Stopped 
 // A record's CATEGORY as stored: 15 characters, blank-padded.
 using StoredCategory = std::array<char, 15>;
 
-// Walks QMART.NDX over QMART.DBF and replaces QMART.CAT, showing its progress
-// on rows 9 and 10.  The categories of records 1 to `kept` are read from the
-// table; those of the records after them are `added`, as this run stored them.
-CategoryListResult write_category_list(long kept, const std::vector<StoredCategory>& added);
+// Walks QMART.NDX over QMART.DBF in `directory` and writes QMART.CAT there,
+// showing its progress on rows 9 and 10.  The categories of records 1 to
+// `kept` are read from the table; those of the records after them are
+// `added`, as this run stored them.
+CategoryListResult write_category_list(const std::string& directory, long kept,
+                                       const std::vector<StoredCategory>& added);

@@ -10,6 +10,7 @@
 
 #include "converter/arguments.h"
 #include "converter/catalog_files.h"
+#include "converter/catalog_install.h"
 #include "converter/catalog_record.h"
 #include "converter/category_list.h"
 #include "converter/mapping.h"
@@ -19,6 +20,8 @@
 #include "converter/stop_signals.h"
 #include "converter/text_rules.h"
 #include "platform/dos_path.h"
+#include "platform/temporary_files.h"
+#include "tables/catalog_set.h"
 #include "tables/tables.h"
 
 namespace {
@@ -26,7 +29,11 @@ namespace {
 constexpr int kExitFinished = 0;
 constexpr int kExitFailed = 255;
 
+// The staging directory of this run's new catalog, removed when the run fails.
+std::string staging;
+
 int finish(int status) {
+  if (status != kExitFinished && !staging.empty()) discard_catalog_staging(staging);
   screen_finish();
   return status;
 }
@@ -34,6 +41,13 @@ int finish(int status) {
 int fail(const std::string& text) {
   show_failure(text);
   return finish(kExitFailed);
+}
+
+// A stop signal while the new catalog is being built: what was built goes,
+// the catalog in use stays as it was.
+[[noreturn]] void stop_building() {
+  if (!staging.empty()) discard_catalog_staging(staging);
+  end_by_stop_signal();
 }
 
 // Reads the whole line the sysop types and tells whether it began with Y.
@@ -99,7 +113,7 @@ bool convert_records(SourceTable& source, const MappingRules& rules, bool memos,
   for (long number = 1; number <= source.count(); ++number) {
     if (stop_requested()) {
       close_catalog(files);
-      end_by_stop_signal();
+      stop_building();
     }
     if (!source.read(number)) {
       problem = "The price list could not be read at record " + std::to_string(number);
@@ -144,6 +158,7 @@ bool convert_records(SourceTable& source, const MappingRules& rules, bool memos,
 int run_converter(int count, const char* const* arguments) {
   install_stop_signals();
   screen_start();
+  if (count >= 1 && std::string_view(arguments[0]) == kInstallOption) return install_catalog(count - 1, arguments + 1);
 
   Arguments args;
   switch (check_arguments(count, arguments, args)) {
@@ -152,9 +167,13 @@ int run_converter(int count, const char* const* arguments) {
       return finish(kExitFailed);
     case ArgumentCheck::MarkupTooLarge:
       return fail("The markup " + std::string(arguments[1]) + " is too large for the catalog");
+    case ArgumentCheck::MarkupTooSmall:
+      return fail("The markup " + std::string(arguments[1]) +
+                  " would price every item at zero or less; give it as a fraction above -1, such as .20 for 20 per cent");
     case ArgumentCheck::Convert:
       break;
   }
+  if (!args.markup_note.empty()) screen_text(args.markup_note + "\r\n");
   const DistributorInfo& distributor = *args.distributor;
   bool ingram = distributor.kind == Distributor::Ingram;
   if (ingram && !dos_exists("MAJORCAT.DBF")) {
@@ -176,14 +195,26 @@ int run_converter(int count, const char* const* arguments) {
   if (source.count() > kCatalogMaxRecords) return fail(too_many("The catalog", source.count()));
   if (!check_source(source, rules, distributor.file_name, problem)) return fail(problem);
 
+  // Temporary files of runs that were stopped, and a catalog one of them
+  // committed but did not finish moving in: the catalog here is whole again
+  // before it is looked at.
+  remove_dead_temporaries(".");
+  { CatalogReadLock finish_committed("."); }
+
   bool append = false;
   if (catalog_exists()) {
     screen_question("\n(Database Exists!) Append to the current QMART file? (N/y): ");
     append = sysop_says_yes();
     screen_clear_row(7);
   }
+  // The new catalog is built beside the one in use, which stays whole until
+  // all four new files are complete and moved in together.
+  staging = make_catalog_staging(".", problem);
+  if (staging.empty()) return fail(problem);
+  if (append && !copy_catalog_into(".", staging, false, problem))
+    return fail(problem + "; answer N to make the catalog anew");
   if (!append) {
-    switch (create_catalog()) {
+    switch (create_catalog(staging)) {
       case CatalogCreate::TableFailed:
         screen_text("Error in creating the QMART.DBF file...Exiting...\n\n");
         return finish(kExitFailed);
@@ -196,7 +227,7 @@ int run_converter(int count, const char* const* arguments) {
   }
 
   CatalogFiles files;
-  if (!open_catalog(files, problem)) {
+  if (!open_catalog(staging, files, problem)) {
     if (append) problem += "; answer N to make the catalog anew";
     return fail(problem);
   }
@@ -217,16 +248,18 @@ int run_converter(int count, const char* const* arguments) {
   if (!converted) return fail(problem);
   if (!closed) return fail("Error in writing QMART.DBF, QMART.DBT or QMART.NDX to the disk");
 
-  switch (write_category_list(kept, added)) {
+  switch (write_category_list(staging, kept, added)) {
     case CategoryListResult::Written:
       break;
     case CategoryListResult::Stopped:
-      end_by_stop_signal();
+      stop_building();
     case CategoryListResult::CatalogUnreadable:
       return fail("QMART.DBF and QMART.NDX cannot be read back to list the categories");
     case CategoryListResult::NotWritten:
       return fail("Error in creating the QMART.CAT file");
   }
+  if (!move_catalog_set_in(staging, ".", problem)) return fail("The new catalog was not put in place: " + problem);
+  staging.clear();
   show_finished();
   return finish(kExitFinished);
 }

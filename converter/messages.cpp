@@ -40,6 +40,9 @@ void show_finished() {
   screen_text("QMART.NDX\r\n");
   screen_text("QMART.DBT\r\n");
   screen_text("QMART.CAT\r\n");
+  // Copied one by one, they would meet callers as a mixture of two catalogs.
+  screen_text("\r\nTo a store that callers are using, move them in together with:\r\n");
+  screen_text("2QMART --install <Quillmart Directory>\r\n");
 }
 
 void show_failure(std::string_view text) {

@@ -48,11 +48,15 @@ long integer_value(std::string_view text) {
   return negative ? -value : value;
 }
 
-double decimal_value(std::string_view text) {
+namespace {
+
+// The characters of the decimal number at the start of `text` (after blanks),
+// as strtod may read them, and where the number ended.  Only characters a
+// decimal number may hold are taken, so strtod never sees hexadecimal, "inf"
+// or "nan" spellings.  An empty number when there are no digits.
+std::string leading_decimal(std::string_view text, size_t& end) {
   size_t i = 0;
   while (i < text.size() && is_blank(text[i])) ++i;
-  // Copy only the characters a decimal number may hold, so strtod never sees
-  // hexadecimal, "inf" or "nan" spellings.
   std::string number;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
   bool digits = false;
@@ -61,14 +65,33 @@ double decimal_value(std::string_view text) {
     number += text[i++];
     while (i < text.size() && is_digit(text[i])) number += text[i++], digits = true;
   }
-  if (!digits) return 0;
+  end = i;
+  if (!digits) return {};
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
     std::string exponent = "e";
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
     size_t start = j;
     while (j < text.size() && is_digit(text[j]) && j - start < 6) exponent += text[j++];
-    if (j > start) number += exponent;
+    if (j > start) {
+      number += exponent;
+      end = j;
+    }
   }
-  return std::strtod(number.c_str(), nullptr);
+  return number;
+}
+
+}  // namespace
+
+double decimal_value(std::string_view text) {
+  size_t end = 0;
+  std::string number = leading_decimal(text, end);
+  return number.empty() ? 0 : std::strtod(number.c_str(), nullptr);
+}
+
+bool is_decimal_text(std::string_view text) {
+  size_t end = 0;
+  if (leading_decimal(text, end).empty()) return false;
+  while (end < text.size() && is_blank(text[end])) ++end;
+  return end == text.size();
 }

@@ -29,3 +29,7 @@ long integer_value(std::string_view text);
 // Text that is not a number gives 0 ("inf", "nan" and hexadecimal included);
 // a value beyond the range of a double gives an infinity.
 double decimal_value(std::string_view text);
+
+// True when the whole text, blanks around it aside, is one number as
+// decimal_value() reads it.
+bool is_decimal_text(std::string_view text);

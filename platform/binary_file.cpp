@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/dos_path.h"
+#include "platform/temporary_files.h"
 
 namespace {
 
@@ -25,11 +26,10 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 bool write_with_flags(std::string_view dos_name, std::string_view bytes, int flags, bool owner_only = false) {
-  std::string path = dos_path(dos_name);
-  if (path.empty()) return false;
-  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, owner_only ? 0600 : 0644);
+  int fd = owner_only ? open_private_file(dos_name, flags | O_WRONLY | O_CREAT)
+                      : open_dos_file(dos_name, flags | O_WRONLY | O_CREAT, 0644);
   if (fd < 0) return false;
-  bool ok = (!owner_only || ::fchmod(fd, 0600) == 0) && write_all(fd, bytes);
+  bool ok = write_all(fd, bytes);
   if (::close(fd) != 0) ok = false;
   return ok;
 }
@@ -75,6 +75,28 @@ bool append_binary_file(std::string_view dos_name, std::string_view bytes) {
   return write_with_flags(dos_name, bytes, O_APPEND);
 }
 
+int open_dos_file(std::string_view dos_name, int flags, unsigned mode) {
+  std::string path = dos_path(dos_name);
+  if (path.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+
+int open_private_file(std::string_view dos_name, int flags) {
+  int fd = open_dos_file(dos_name, flags, 0600);
+  if (fd < 0) return -1;
+  // An existing file may be open to others: narrow it before anything private
+  // goes in, and refuse it when that is not allowed (another user's file).
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool write_private_file(std::string_view dos_name, std::string_view bytes, bool append) {
   return write_with_flags(dos_name, bytes, append ? O_APPEND : O_TRUNC, true);
 }
@@ -82,7 +104,7 @@ bool write_private_file(std::string_view dos_name, std::string_view bytes, bool 
 bool replace_file_atomically(std::string_view dos_name, std::string_view bytes, unsigned mode) {
   std::string path = dos_path(dos_name);
   if (path.empty()) return false;
-  std::string temp = path + ".new" + std::to_string(::getpid());
+  std::string temp = temporary_path_for(path);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return false;
   ::fchmod(fd, mode);  // the umask must not widen or narrow what was asked for

@@ -22,14 +22,23 @@ bool write_binary_file(std::string_view dos_name, std::string_view bytes);
 // descriptor opened with O_APPEND, so appends from several processes do not mix.
 bool append_binary_file(std::string_view dos_name, std::string_view bytes);
 
-// Writes (or appends) bytes to a file readable by its owner only, for card
-// and bank data: a new file is created 0600 and an existing one is narrowed
-// to 0600 before anything is written.
+// open(2) of a DOS name (found without regard to case); -1 with errno set.
+int open_dos_file(std::string_view dos_name, int flags, unsigned mode = 0644);
+
+// Opens a file readable by its owner only, for card and bank data and the
+// callers' personal data: with O_CREAT a new file is created 0600, and an
+// existing file of this user that others may read is narrowed to 0600 before
+// the descriptor is handed back.  -1 with errno set on failure.
+int open_private_file(std::string_view dos_name, int flags);
+
+// Writes (or appends) bytes to a file readable by its owner only (see
+// open_private_file()).
 bool write_private_file(std::string_view dos_name, std::string_view bytes, bool append = false);
 
 // Replaces a file so that readers see either the old or the new contents, even
-// if the machine stops half-way: the bytes go to a temporary file beside it,
-// are flushed to disk, and the temporary file is renamed over the old one.
+// if the machine stops half-way: the bytes go to a temporary file beside it
+// (platform/temporary_files.h), are flushed to disk, and the temporary file is
+// renamed over the old one.
 // `mode` is given to the new file (0600 for files holding card or bank data).
 bool replace_file_atomically(std::string_view dos_name, std::string_view bytes, unsigned mode = 0644);
 

@@ -7,14 +7,15 @@
 #include "call/screen_file.h"
 #include "call/store_pause.h"
 #include "call/store_state.h"
+#include "call/store_temporaries.h"
 #include "call/title.h"
 #include "door/door.h"
 #include "door/local_console.h"
 #include "ordering/records/checks_table.h"
 #include "ordering/records/customer_file.h"
+#include "qmart/catalog_start.h"
 #include "qmart/currency.h"
 #include "qmart/main_menu.h"
-#include "store/category_list.h"
 
 namespace {
 
@@ -67,11 +68,11 @@ void run_store(int argc, char** argv) {
   door_started = 1;
 
   read_configuration();
+  remove_dead_store_temporaries();
   door_clear_screen();
   if (!door_session.door_page_length_known) door_session.door_page_length = 23;
-  const int categories = count_categories();
+  open_store_catalog();
   read_check_settings();
-  load_categories(categories);
   show_title();
   door_set_colour(10);
   door_press_enter();

@@ -1,6 +1,9 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "platform/file_lock.h"
 #include "tables/table_handle.h"
@@ -53,4 +56,14 @@ void put_le32(unsigned char* p, uint32_t v) {
 
 uint32_t get_le32(const unsigned char* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+int reopen_descriptor(int fd) {
+  int access = ::fcntl(fd, F_GETFL);
+  if (access < 0) return -1;
+  // Through /proc the same file is opened anew, even when its name now leads
+  // elsewhere or nowhere; failing that, a duplicate shares the old one's locks.
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  int again = ::open(link.c_str(), (access & O_ACCMODE) | O_CLOEXEC);
+  return again >= 0 ? again : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }

@@ -105,7 +105,7 @@ bool plausible(const Index& x, const unsigned char* bytes) {
 
 NdxPage* load_page(Index& x, uint32_t number) {
   if (number == 0 || number >= x.header.total) return nullptr;
-  if (number < x.pages.size() && x.pages[number]) return x.pages[number].get();
+  if (NdxPage* page = cached_page(x, number)) return page;
   if (number >= x.file_pages) return nullptr;
 
   // A change reads only the few pages on its path, and its cache rarely
@@ -123,23 +123,28 @@ NdxPage* load_page(Index& x, uint32_t number) {
   }
   if (got < kNdxPageSize) return nullptr;
   end = number + static_cast<uint32_t>(got / kNdxPageSize);
-  if (x.pages.size() < end) x.pages.resize(end);
   for (uint32_t n = number; n < end; ++n) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(run.data()) + static_cast<size_t>(n - number) * kNdxPageSize;
-    if (x.pages[n] || !plausible(x, bytes)) continue;  // never replace a page changed here
-    x.pages[n] = std::make_unique<NdxPage>();
-    std::memcpy(x.pages[n]->bytes, bytes, kNdxPageSize);
+    if (cached_page(x, n) || !plausible(x, bytes)) continue;  // never replace a page changed here
+    auto page = std::make_unique<NdxPage>();
+    std::memcpy(page->bytes, bytes, kNdxPageSize);
+    x.pages[n] = std::move(page);
   }
-  return x.pages[number].get();
+  return cached_page(x, number);
+}
+
+NdxPage* cached_page(const Index& x, uint32_t page) {
+  auto found = x.pages.find(page);
+  return found == x.pages.end() ? nullptr : found->second.get();
 }
 
 NdxPage* new_page(Index& x, uint32_t* number) {
   if (x.header.total >= kMaxPages) return nullptr;
   *number = x.header.total++;
   x.header_dirty = true;
-  if (x.pages.size() <= *number) x.pages.resize(*number + 1);
-  x.pages[*number] = std::make_unique<NdxPage>();
-  NdxPage* page = x.pages[*number].get();
+  auto& slot = x.pages[*number];
+  slot = std::make_unique<NdxPage>();
+  NdxPage* page = slot.get();
   std::memset(page->bytes, 0, kNdxPageSize);
   page->dirty = true;
   return page;
@@ -159,8 +164,9 @@ bool begin_fresh(Index& x) {
 
 bool write_changes(Index& x) {
   std::vector<uint32_t> dirty;
-  for (uint32_t n = 0; n < x.pages.size(); ++n)
-    if (x.pages[n] && x.pages[n]->dirty) dirty.push_back(n);
+  for (const auto& [number, page] : x.pages)
+    if (page->dirty) dirty.push_back(number);
+  std::sort(dirty.begin(), dirty.end());
   // Runs of consecutive pages go out in one write each.
   std::string run;
   bool ok = true;
@@ -168,7 +174,7 @@ bool write_changes(Index& x) {
     size_t j = i;
     run.clear();
     while (j < dirty.size() && dirty[j] == dirty[i] + (j - i)) {
-      NdxPage* page = x.pages[dirty[j]].get();
+      NdxPage* page = x.pages.at(dirty[j]).get();
       run.append(reinterpret_cast<const char*>(page->bytes), kNdxPageSize);
       page->dirty = false;
       ++j;
@@ -176,6 +182,8 @@ bool write_changes(Index& x) {
     ok = write_exact(x.fd, run.data(), run.size(), static_cast<off_t>(dirty[i]) * kNdxPageSize);
     i = j;
   }
+  // The header makes the pages part of the index: they are on disk first.
+  if (ok && x.header_dirty && x.mode == TableMode::Shared) ok = ::fdatasync(x.fd) == 0;
   if (ok && x.header_dirty) {
     unsigned char head[8];
     ndx_put32(head, x.header.root);
@@ -239,13 +247,24 @@ int index_open(const char* name, TableMode mode) {
   return add_index(std::move(x));
 }
 
+int index_open_again(int handle) {
+  Index* x = index_from_handle(handle);
+  if (!x || x->mode != TableMode::Shared) return -1;
+  auto again = std::make_unique<Index>();
+  again->fd = reopen_descriptor(x->fd);
+  if (again->fd < 0) return -1;
+  again->header = x->header;
+  again->file_pages = x->file_pages;
+  return add_index(std::move(again));
+}
+
 int index_close(int handle) {
   Index* x = index_from_handle(handle);
   if (!x) return -1;
   bool ok = true;
   if (x->mode == TableMode::Bulk) {
     bool changed = x->header_dirty ||
-                   std::any_of(x->pages.begin(), x->pages.end(), [](auto& p) { return p && p->dirty; });
+                   std::any_of(x->pages.begin(), x->pages.end(), [](auto& p) { return p.second->dirty; });
     ok = write_changes(*x) && (!changed || ::fdatasync(x->fd) == 0);
   }
   ::close(x->fd);

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "tables/ndx_page.h"
@@ -37,7 +38,10 @@ struct Index {
   bool in_operation_lock = false;  // shared mode: a lock covers the whole operation
   bool changing = false;           // shared mode: inside a change, pages are read one at a time
   uint32_t file_pages = 0;         // pages the file held when last looked at
-  std::vector<std::unique_ptr<NdxPage>> pages;  // by page number; null: not cached
+  // Cached pages by number.  A map, not a vector by number: a shared index
+  // grows with every change (its changes go to new pages), and an operation
+  // touches a handful of pages, wherever they lie.
+  std::unordered_map<uint32_t, std::unique_ptr<NdxPage>> pages;
   FileStamp stamp;                 // shared mode: the file the cache came from
   bool cache_trusted = false;      // shared mode: the cache may outlive this operation
   std::vector<PathStep> path;  // root to leaf; valid when positioned
@@ -50,6 +54,9 @@ Index* index_from_handle(int handle);
 // index or one whose key count cannot be right.
 NdxPage* load_page(Index& x, uint32_t page);
 
+// The cached page, or null.
+NdxPage* cached_page(const Index& x, uint32_t page);
+
 // A new zeroed page at the end of the index; null when the index is full.
 NdxPage* new_page(Index& x, uint32_t* number);
 
@@ -60,7 +67,14 @@ NdxPage* new_page(Index& x, uint32_t* number);
 // bulk mode.
 bool begin_fresh(Index& x);
 
-// Writes changed pages and the header (and, in shared mode, flushes them).
+// Shared mode: gives every changed page that readers can reach a free page at
+// the end of the file (and its ancestors, whose pointers change), so that
+// write_changes() writes nothing over pages of the index as committed, whose
+// page count was `committed_total` (index_shadow.cpp).
+bool shadow_changed_pages(Index& x, uint32_t committed_total);
+
+// Writes changed pages, then the header (and, in shared mode, flushes the
+// pages before the header and the header after them).
 bool write_changes(Index& x);
 
 // Forgets changes not yet written (after a failed operation).

@@ -479,6 +479,7 @@ int change(int handle, Change&& body) {
   if (!x) return -1;
   IndexOperationLock lock(*x, true);
   if (!lock.held() || !begin_fresh(*x)) return -1;
+  const uint32_t committed_total = x->header.total;
   bool ok = body(*x);
   x->positioned = false;
   x->path.clear();
@@ -486,7 +487,7 @@ int change(int handle, Change&& body) {
     drop_changes(*x);
     return -1;
   }
-  if (x->mode == TableMode::Shared && !write_changes(*x)) {
+  if (x->mode == TableMode::Shared && (!shadow_changed_pages(*x, committed_total) || !write_changes(*x))) {
     drop_changes(*x);
     return -1;
   }

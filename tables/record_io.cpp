@@ -79,14 +79,16 @@ int record_write(int handle, long record, const void* structure) {
   return ::fdatasync(t->fd) == 0 ? 0 : -1;
 }
 
-long record_append(int handle) {
+long record_append(int handle, const void* structure) {
   Table* t = table_from_handle(handle);
   if (!t) return -1;
   const size_t length = t->layout.record_length;
+  std::string bytes(length, ' ');
+  if (structure && !encode_record(t->layout, structure, reinterpret_cast<unsigned char*>(bytes.data()))) return -1;
 
   if (t->mode == TableMode::Bulk) {
     if (t->pending.empty()) t->pending.reserve(kBulkFlushBytes + length);
-    t->pending.append(length, ' ');
+    t->pending += bytes;
     ++t->count;
     t->header_dirty = true;
     if (t->pending.size() >= kBulkFlushBytes && !flush_pending_records(*t)) return -1;
@@ -94,15 +96,15 @@ long record_append(int handle) {
   }
 
   // Appenders in other processes are kept out while the count is read and
-  // advanced; the header is written last, so a reader never counts a record
-  // that is not complete.
+  // advanced.  The record goes to disk past the counted ones first and the
+  // header last, so a crash between the two leaves the count as it was: a
+  // record is counted only once its bytes are there.
   bool locked_here = !t->holds_table_lock;
   if (locked_here && !lock_waiting(t->fd, kTableLockStart, kTableLockLength)) return -1;
   long record = -1;
   // A table archived and removed (or replaced) since it was opened takes no
   // more records: they would be lost with the old file.
   if (still_in_place(*t) && refresh_count(*t)) {
-    std::string bytes(length, ' ');
     bytes += static_cast<char>(kDbfEndMark);
     unsigned char head[7];
     header_date_today(head);
@@ -112,6 +114,7 @@ long record_append(int handle) {
       record = ++t->count;
       t->layout.count = static_cast<uint32_t>(record);
       t->disk_count = record;
+      t->date_written = true;
     }
   }
   if (locked_here) unlock_range(t->fd, kTableLockStart, kTableLockLength);

@@ -15,6 +15,7 @@
 #include "platform/binary_file.h"
 #include "platform/dos_path.h"
 #include "platform/file_lock.h"
+#include "platform/temporary_files.h"
 #include "tables/table_handle.h"
 
 namespace {
@@ -53,8 +54,8 @@ std::string new_table_file(const DbfLayout& layout) {
 // the bytes go to a temporary file that is then linked into place, which
 // fails harmlessly when another process got there first.
 bool create_exclusively(const std::string& path, const std::string& bytes, unsigned mode) {
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  std::string temp = temporary_path_for(path);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, mode) == 0 && write_exact(fd, bytes.data(), bytes.size(), 0) &&
             ::fsync(fd) == 0;
@@ -141,6 +142,26 @@ int table_open(const char* name, TableMode mode) {
   t->count = t->disk_count = records_present(t->layout, file_size(fd));
   if (t->layout.has_memo_field || (t->layout.version & 0x80)) open_memo_file(*t, name);
   return add_table(std::move(t));
+}
+
+int table_open_again(int handle) {
+  Table* t = table_from_handle(handle);
+  if (!t || t->mode != TableMode::Shared) return -1;
+  auto again = std::make_unique<Table>();
+  again->fd = reopen_descriptor(t->fd);
+  if (again->fd < 0) return -1;
+  if (t->memo.fd >= 0) {
+    again->memo.fd = reopen_descriptor(t->memo.fd);
+    if (again->memo.fd < 0) {
+      ::close(again->fd);
+      return -1;
+    }
+    again->memo.next_free = t->memo.next_free;
+  }
+  again->path = t->path;
+  again->layout = t->layout;
+  again->count = again->disk_count = t->count;
+  return add_table(std::move(again));
 }
 
 int table_close(int handle) {

@@ -64,6 +64,9 @@ bool write_exact(int fd, const void* buffer, size_t size, off_t offset);
 // Reads up to size bytes; the number read, or -1.
 ssize_t read_some(int fd, void* buffer, size_t size, off_t offset);
 
+// A new descriptor on the file `fd` has open (its own offset and locks), or -1.
+int reopen_descriptor(int fd);
+
 // A byte-range lock that waits up to kLockWaitMs for another holder.
 bool lock_waiting(int fd, off_t start, off_t length, bool exclusive = true);
 

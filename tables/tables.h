@@ -48,13 +48,29 @@
 //   - record_lock() holds the record's bytes in the .DBF;
 //   - table_lock() holds the header bytes kTableLockStart .. + kTableLockLength.
 //     record_append() takes this same lock while it appends (re-reads the count,
-//     writes the blank record, the end mark and the new count).  A program that
+//     writes the record and the end mark, then the new count).  A program that
 //     must keep appenders out (the uploader packing the checks table) takes it
 //     with table_lock(), or by path: lock_range(fd, kTableLockStart,
-//     kTableLockLength, LockKind::Exclusive, ...).  An appender that must
-//     never leave a blank record for such a program to see (a check record)
-//     holds table_lock() from before record_append() until after its
-//     record_write(); record_append() then uses the lock already held.
+//     kTableLockLength, LockKind::Exclusive, ...).  An appender whose record
+//     depends on its number (a check's TRANS_ID) holds table_lock() while it
+//     reads table_count() and appends; record_append() then uses the lock
+//     already held.
+//
+// Crashes.  In shared mode every change is ordered so that a process killed
+// at any moment leaves sound files: an appended record is written before the
+// count that makes it visible; a memo's blocks are written before the memo
+// file's next-free block moves past them, and a memo is written before the
+// record that names it (memo_write(), then record_append() with the
+// structure), so a crash leaves at most unused blocks; an index change writes
+// its changed pages to free pages at the end of the file and then switches
+// the header's root to them in one write, so the index is the old one or the
+// new one, never half of each.  Across files the caller orders the steps: the
+// record first, then its key, so a key never names a record that is not
+// there; a crash between the two leaves the newest records without keys,
+// which a reader finds by comparing the index's entries with the count.
+// Bulk mode completes its files only at close; a program that builds a set
+// of files that must change together (the catalog) builds them under other
+// names and moves them into place when all are closed (tables/catalog_set.h).
 // Both wait up to kLockWaitMs for a holder to let go, then fail.
 #pragma once
 
@@ -109,6 +125,13 @@ int table_create_if_missing(const char* name, int field_count, const FieldDef* f
 int table_open(const char* name, TableMode mode = TableMode::Shared);  // handle or -1
 int table_close(int table);                                            // 0 or -1
 
+// Another shared handle on the very files `table` has open (table and memo),
+// with read positions of its own, even when their names have since been
+// given to other files: a program that must keep using the catalog it
+// started with while a new one is moved into place opens it once and takes
+// handles from that.  Handle or -1.
+int table_open_again(int table);
+
 // Number of records, deleted ones included.  Re-reads the header in shared
 // mode, so records appended by other processes are counted.
 long table_count(int table);
@@ -127,11 +150,16 @@ long record_field_offset(int table, int field);             // place of the fiel
 int record_read(int table, long record, void* structure);
 int record_write(int table, long record, const void* structure);  // 0 or -1
 
-// Appends a blank record and returns its number (to be filled by record_write()).
+// Appends a record holding `structure` (copied as record_write() copies it;
+// null appends a blank record to be filled by record_write()) and returns its
+// number.  A value that does not fit appends nothing.  In shared mode the
+// record's bytes are on disk before the header counts it, so a crash leaves
+// either no record or the whole one: a record that must never be seen blank
+// (a check) is appended with its structure, never blank and filled later.
 // In shared mode it fails when the table's file was removed or replaced since
 // it was opened (the uploader archived it): open the table again, creating it
 // when missing, and append there.
-long record_append(int table);
+long record_append(int table, const void* structure = nullptr);
 
 int record_lock(int table, long record);    // 0 or -1
 int record_unlock(int table, long record);  // 0 or -1
@@ -194,6 +222,10 @@ int index_create(const char* name, int key_length, char key_type, int duplicates
 
 int index_open(const char* name, TableMode mode = TableMode::Shared);  // handle or -1
 int index_close(int index);                                            // 0 or -1
+
+// Another shared handle on the very file `index` has open, with a walk
+// position of its own (see table_open_again()).  Handle or -1.
+int index_open_again(int index);
 
 // Record number of the first entry whose key equals or follows `key`; the walk
 // position moves there (index_next() continues from it).  -1 when no entry does.

@@ -1,5 +1,6 @@
 #include "tools/slot_text_form.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "platform/binary_file.h"
@@ -36,6 +37,18 @@ const SlotField* field_by_name(const RecordKind& kind, std::string_view name) {
   return find_field(kind.fields, folded);
 }
 
+// Rates are fractions of an amount.  No rate is meant beyond a million either
+// way (100,000,000 per cent), and far beyond that a value no longer converts
+// to an amount or a per cent.  Odd rates within the bounds are written, with
+// a warning (advise_config()).
+constexpr double kLowestRate = -1e6;
+constexpr double kHighestRate = 1e6;
+
+bool rate_in_range(std::string_view value) {
+  double rate = std::strtod(std::string(value).c_str(), nullptr);
+  return rate >= kLowestRate && rate <= kHighestRate;
+}
+
 bool is_yes_no(std::string_view v) { return v.empty() || v == "Y" || v == "y" || v == "N" || v == "n"; }
 
 // What is wrong with a value for its field, or empty when it fits.
@@ -47,6 +60,10 @@ std::string refusal(const SlotField& field, std::string_view value) {
   }
   if (field.kind == SlotKind::number && !value.empty() && !is_decimal_number(value)) {
     return "not a number: \"" + encode_text_value(value) + "\" (write a decimal fraction such as 0.05)";
+  }
+  if (field.kind == SlotKind::number && !value.empty() && !rate_in_range(value)) {
+    return "out of range: " + std::string(value) +
+           " (a rate is a fraction such as 0.05, between -1000000 and 1000000)";
   }
   if (field.kind == SlotKind::yes_no && !is_yes_no(value)) {
     return "a switch is Y or N, not \"" + encode_text_value(value) + "\"";

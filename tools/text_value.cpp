@@ -78,6 +78,11 @@ bool decode_text_value(std::string_view text, std::string& bytes, std::string& e
       }
       bytes += static_cast<char>(value);
       i += 4;
+    } else if (c == 0) {
+      // The stored text ends at a NUL: what followed it would be written but
+      // never read, and a dump could not give it back.
+      error = "a NUL byte cannot be stored (it ends the text); remove it";
+      return false;
     } else if (c < 0x80) {
       bytes += static_cast<char>(c);
       ++i;

@@ -11,7 +11,8 @@
 #include <string_view>
 
 // Turns the text form of a value into the stored bytes.  False, with a reason
-// in `error`, for text that is not UTF-8, a character CP437 lacks, or \x00.
+// in `error`, for text that is not UTF-8, a character CP437 lacks, or a NUL
+// (written \x00 or as the byte itself).
 bool decode_text_value(std::string_view text, std::string& bytes, std::string& error);
 
 // Turns stored bytes into their text form; decode_text_value() gives them back.

@@ -16,8 +16,10 @@
 
 #include "platform/dos_path.h"
 #include "platform/program_info.h"
+#include "platform/temporary_files.h"
 #include "settings/settings_record.h"
 #include "uploader/debug_windows.h"
+#include "uploader/delivery_mark.h"
 #include "uploader/help_text.h"
 #include "uploader/script.h"
 #include "uploader/serial_port.h"
@@ -62,22 +64,33 @@ std::string upper(std::string text) {
   return text;
 }
 
-// A table whose ZIP is already in the archive went up in a run that stopped
-// before it could remove the table.  Sending it again would give the service
-// the same checks twice, so it is filed now as that run would have: checks
-// added since then go on to the next batch's table.  True when one was filed.
-bool file_table_uploaded_before(UploadRun& run) {
-  std::string archived;
-  if (!dos_exists(run.archive_path) || !zip_read_entry(run.archive_path, upper(run.database_name), archived))
-    return false;
+enum class SentBefore { not_sent, filed, cannot_file };
+
+// A table that went up in a run which stopped before filing it: its ZIP is
+// marked as delivered, or already archived.  Sending it again would give the
+// service the same checks twice, so it is filed now as that run would have:
+// checks added since then go on to the next batch's table.
+SentBefore file_if_sent_before(UploadRun& run) {
+  std::string sent;
+  bool archived = dos_exists(run.archive_path) && zip_read_entry(run.archive_path, archive_entry_name(run), sent);
+  bool marked = !archived && delivery_marked(run.zip_path);
+  if (!archived && !marked) return SentBefore::not_sent;
   std::string carried, error;
-  RetireResult result = retire_table(run.database_path, archived, run.settings.archive_directory,
-                                     settings_trim(run.settings.merchant_id), carried, error);
-  if (result == RetireResult::kept) return false;
-  std::printf("%s was uploaded and archived before; removed it.\n", run.database_name.c_str());
-  if (result == RetireResult::carried) std::printf("Later checks were moved to %s\n", carried.c_str());
+  if ((marked && !zip_read_entry(run.zip_path, archive_entry_name(run), sent)) ||
+      !file_sent_batch(run, sent, carried, error)) {
+    if (error.empty()) error = "its ZIP file " + run.zip_path + " cannot be read";
+    std::printf("%s was uploaded before but cannot be filed: %s\n", run.database_name.c_str(), error.c_str());
+    std::printf("It is not sent again; please contact the QVD Support Office for guidance.\n");
+    std::fflush(stdout);
+    return SentBefore::cannot_file;
+  }
+  if (archived)
+    std::printf("%s was uploaded and archived before; removed it.\n", run.database_name.c_str());
+  else
+    std::printf("%s was uploaded before; filed it without sending it again.\n", run.database_name.c_str());
+  if (!carried.empty()) std::printf("Later checks were moved to %s\n", carried.c_str());
   std::fflush(stdout);
-  return true;
+  return SentBefore::filed;
 }
 
 // Packs the table, as it is under its lock, into the ZIP.
@@ -137,6 +150,8 @@ int main(int argc, char** argv) {
     print("WIREDROP is already running for this store!\n");
     return 1;
   }
+  // Half-written files of runs and store nodes that were stopped.
+  remove_dead_temporaries(dos_path(run.qvd_directory));
   run.database_name = find_checks_table(run.qvd_directory);
   if (run.database_name.empty()) {
     print("\r\nNo Database found in QVD directory!!!\r\n");
@@ -150,7 +165,12 @@ int main(int argc, char** argv) {
     SioWaitTicks(91);  // five seconds
   }
   derive_names(run);
-  for (int filed = 0; file_table_uploaded_before(run);) {
+  if (run.settings.archive_directory != "\\") remove_dead_temporaries(dos_path(run.settings.archive_directory));
+  finish_filed_batches(run);
+  for (int filed = 0;;) {
+    SentBefore sent = file_if_sent_before(run);
+    if (sent == SentBefore::not_sent) break;
+    if (sent == SentBefore::cannot_file) return 1;
     run.database_name = find_checks_table(run.qvd_directory);
     if (run.database_name.empty() || ++filed > 100) {
       print("\r\nNo Database found in QVD directory!!!\r\n");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "settings/check_settings.h"
 
@@ -60,6 +61,20 @@ bool dial(UploadRun& run);
 bool login(UploadRun& run);
 bool join_conference(UploadRun& run);
 bool upload_file(UploadRun& run);
+
+// --- Filing a batch that went up (upload_filing.cpp) ---
+// The table's name inside the ZIP (the database name in upper case).
+std::string archive_entry_name(const UploadRun& run);
+// Archives the ZIP (unless the archive holds this batch already), removes the
+// table under its lock (checks recorded since `sent_table` was packed are
+// carried to the next batch's table, `carried_to`), then removes the ZIP and
+// the delivery mark.  Safe to repeat after a crash at any step.  False with
+// `error` when the batch could not be filed; its table then stays.
+bool file_sent_batch(UploadRun& run, std::string_view sent_table, std::string& carried_to, std::string& error);
+// Batches whose table is filed already but whose ZIP or delivery mark is
+// still in the QVD directory (a run that stopped at the very end of filing):
+// the ZIP is archived if it is not yet, then it and the mark go.
+void finish_filed_batches(const UploadRun& run);
 
 // Reads a waiting key: Escape ends the call (failure); others go to the modem.
 void key_check(UploadRun& run);

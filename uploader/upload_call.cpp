@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/dos_path.h"
+#include "uploader/delivery_mark.h"
 #include "uploader/script.h"
 #include "uploader/serial_port.h"
 #include "uploader/upload.h"
@@ -21,17 +22,21 @@ constexpr int kQuietPassesAllowed = 3;
   end_program(run, 1);
 }
 
-// Sends the ZIP from the QVD directory, as the board's receiver expects a bare name.
+// Sends the ZIP from the QVD directory, as the board's receiver expects a bare
+// name.  The batch is marked delivered the moment the receiver confirms the
+// ZIP, before the session is closed: once marked it counts as sent, whatever
+// the rest of the session does.
 bool send_zip(UploadRun& run) {
+  DeliveryMark mark(run.zip_path);
   std::string qvd = dos_path(run.qvd_directory);
   bool moved = !qvd.empty() && ::chdir(qvd.c_str()) == 0;
   std::string file = moved ? run.zip_path.substr(run.zip_path.rfind('/') + 1) : run.zip_path;
-  UploaderZmodemLine line(run.port);
+  UploaderZmodemLine line(run.port, [&mark] { mark.write(); });
   int result = zmodem_send(line, file, run.slow_link);
   if (moved && ::chdir(run.start_directory.c_str()) != 0) {
     // The start directory vanished; every path used later is absolute or from the settings.
   }
-  return result == 1;
+  return result == 1 || mark.written();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "settings/settings_record.h"
+#include "uploader/delivery_mark.h"
 #include "uploader/script.h"
 #include "uploader/serial_port.h"
 #include "uploader/upload.h"
@@ -24,27 +25,18 @@ void remove_or_report(const std::string& path, const char* format) {
 }
 
 // Archives the uploaded ZIP and removes the table.  False when the table had
-// to be kept: then it holds checks that are not in an archived ZIP.
+// to be kept: the batch is marked as sent, so the next run files it without
+// sending it again.
 bool file_uploaded_table(UploadRun& run) {
-  std::string error;
-  if (!archive_copy(run.zip_path, run.archive_path, error)) {
-    show_message("  - Could not copy the ZIP file to the archive directory: " + error + "\n");
-    show_message("  - Database file kept: it was uploaded but is not archived.\n");
-    show_message("  - Please contact the QVD Support Office before the next upload. \n");
-    return false;
-  }
-  std::string carried_to;
-  RetireResult retired = retire_table(run.database_path, run.packed_table, run.settings.archive_directory,
-                                      settings_trim(run.settings.merchant_id), carried_to, error);
-  if (retired == RetireResult::kept) {
-    std::printf("\rCould not remove file: %s\n", run.database_path.c_str());
-    std::fflush(stdout);
+  std::string carried_to, error;
+  if (!file_sent_batch(run, run.packed_table, carried_to, error)) {
     show_message("  - " + error + "\n");
+    show_message("  - Database file kept: it was uploaded and is marked as sent.\n");
+    show_message("  - The next run files it without sending it again. \n");
     return false;
   }
-  if (retired == RetireResult::carried)
+  if (!carried_to.empty())
     show_message("  - Checks recorded during the upload were moved to " + carried_to + "\n");
-  remove_or_report(run.zip_path, "\rCould not remove file: %s\n");
   return true;
 }
 
@@ -71,6 +63,8 @@ void key_check(UploadRun& run) {
 
 void finish_call(UploadRun& run, bool success) {
   bool filed = false;
+  // A batch the receiver confirmed is filed, whatever ended the call after it.
+  if (!success && delivery_marked(run.zip_path)) success = true;
   if (success) {
     show_message("  - Upload of Database Successful\n");
     filed = file_uploaded_table(run);

@@ -11,6 +11,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/file_lock.h"
+#include "platform/temporary_files.h"
 #include "tables/tables.h"
 
 namespace {
@@ -149,6 +150,27 @@ void close_locked(int fd) {
   ::close(fd);
 }
 
+// Two records hold the same check: equal bytes apart from TRANS_ID, which
+// a carry numbers anew.
+bool same_check(std::string_view a, std::string_view b, const TableShape& shape) {
+  if (shape.trans_id_offset < 0) return a == b;
+  size_t from = static_cast<size_t>(shape.trans_id_offset), to = from + static_cast<size_t>(shape.trans_id_width);
+  return a.substr(0, from) == b.substr(0, from) && a.substr(to) == b.substr(to);
+}
+
+// How many of `records` (whole records, in order) the table image already
+// begins with: a carry that was done before a crash is not done again.
+size_t carried_before(std::string_view table, const TableShape& shape, std::string_view records) {
+  size_t length = shape.record_length;
+  size_t have = static_cast<size_t>(shape.records);
+  size_t count = 0;
+  while (count < have && (count + 1) * length <= records.size() &&
+         same_check(table.substr(shape.header_length + count * length, length), records.substr(count * length, length),
+                    shape))
+    ++count;
+  return count;
+}
+
 // Appends records to an existing table (same record layout), under its lock.
 bool append_to_table(const std::string& path, std::string records, const TableShape& from, std::string& error) {
   int fd = open_locked(path, error);
@@ -160,6 +182,11 @@ bool append_to_table(const std::string& path, std::string records, const TableSh
     error = "the next batch's table is not like this one";
     close_locked(fd);
     return false;
+  }
+  records.erase(0, carried_before(bytes, shape, records) * shape.record_length);
+  if (records.empty()) {
+    close_locked(fd);
+    return true;
   }
   long count = static_cast<long>(get_u32(bytes, 4));
   if (count != shape.records) count = shape.records;  // trust only what is there
@@ -187,7 +214,7 @@ bool carry_records(const std::string& path, std::string_view source, std::string
     renumber(renumbered, shape, 1);
     image += renumbered;
     image.push_back(kEndOfFile);
-    std::string temp = path + ".carry" + std::to_string(::getpid());
+    std::string temp = temporary_path_for(path);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateMode);
     if (fd < 0) {
       error = std::strerror(errno);
@@ -245,7 +272,7 @@ bool archive_copy(const std::string& from, const std::string& to, std::string& e
     error = from + ": " + std::strerror(errno);
     return false;
   }
-  std::string temp = to + ".part" + std::to_string(::getpid());
+  std::string temp = temporary_path_for(to);
   int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateMode);
   if (out < 0) {
     error = to + ": " + std::strerror(errno);
@@ -279,7 +306,8 @@ std::string next_batch_base(const std::string& base_name, const std::string& mer
 }
 
 RetireResult retire_table(const std::string& path, std::string_view packed, const std::string& archive_directory,
-                          const std::string& merchant_id, std::string& carried_to, std::string& error) {
+                          const std::string& merchant_id, std::string& carried_to, std::string& error,
+                          const std::function<bool(std::string&)>& before_removal) {
   carried_to.clear();
   int fd = open_locked(path, error);
   if (fd < 0) return RetireResult::kept;
@@ -316,6 +344,10 @@ RetireResult retire_table(const std::string& path, std::string_view packed, cons
       return RetireResult::kept;
     }
     result = RetireResult::carried;
+  }
+  if (before_removal && !before_removal(error)) {
+    close_locked(fd);
+    return RetireResult::kept;
   }
   if (::unlink(path.c_str()) != 0) {
     error = std::strerror(errno);

@@ -5,14 +5,18 @@
 // kTableLockStart/kTableLockLength).  The uploader holds that lock only for
 // moments, never while it dials or uploads, so a node never waits long:
 //  1. under the lock it takes a copy of the table, which is what the ZIP holds;
-//  2. after the upload it first archives the ZIP durably (copy, flush, rename);
-//  3. then, under the lock again, it removes the table; checks that nodes
-//     appended since step 1 are first carried into the table the store uses
-//     next (the next batch number), so none is dropped or sent twice.
-// Nothing is removed until what replaces it is safely on disk.
+//  2. after the upload, under the lock again, checks that nodes appended since
+//     step 1 are carried into the table the store uses next (the next batch
+//     number), then the ZIP is archived durably (copy, flush, rename), then
+//     the table is removed.  Nodes turn to the next batch's table only once
+//     the ZIP is archived, so until then nothing but the carry writes there.
+// Nothing is removed until what replaces it is safely on disk, and every step
+// may be done again after a crash: checks already carried are recognised in
+// the next table and not carried twice.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,11 +38,15 @@ enum class RetireResult {
   kept,             // the table could not be removed safely; it stays
 };
 
-// After the ZIP made from `packed` is uploaded and archived: removes the
-// table at `path`.  Records appended after `packed` was taken go first into
-// the next batch's table in the same directory (see next_batch_table()).
+// After the ZIP made from `packed` is uploaded: removes the table at `path`
+// under its lock.  Records appended after `packed` was taken go first into
+// the next batch's table in the same directory (see next_batch_base()),
+// except those an earlier, interrupted retirement carried there already.
+// `before_removal` (the archive copy) runs after the carry and before the
+// table goes; when it fails (false, with `error` set) the table is kept.
 RetireResult retire_table(const std::string& path, std::string_view packed, const std::string& archive_directory,
-                          const std::string& merchant_id, std::string& carried_to, std::string& error);
+                          const std::string& merchant_id, std::string& carried_to, std::string& error,
+                          const std::function<bool(std::string&)>& before_removal = {});
 
 // The table name the store uses after `base_name` (month code, day code,
 // batch n, merchant) is archived: the same day with the lowest batch whose

@@ -39,3 +39,7 @@ std::string UploaderZmodemLine::read_line(int max_length) {
   window_read_line(WINDOW_STATUS, max_length, text);
   return text;
 }
+
+void UploaderZmodemLine::file_confirmed(std::string_view) {
+  if (on_confirmed_) on_confirmed_();
+}

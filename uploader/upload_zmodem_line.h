@@ -3,11 +3,15 @@
 // and the trace window.
 #pragma once
 
+#include <functional>
+
 #include "uploader/zmodem.h"
 
 class UploaderZmodemLine : public ZmodemLine {
  public:
-  explicit UploaderZmodemLine(int port) : port_(port) {}
+  // `on_confirmed` runs when the receiver has confirmed the whole file.
+  explicit UploaderZmodemLine(int port, std::function<void()> on_confirmed = {})
+      : port_(port), on_confirmed_(std::move(on_confirmed)) {}
 
   int put(const uint8_t* bytes, size_t count) override;
   int get(int ticks) override;
@@ -21,7 +25,9 @@ class UploaderZmodemLine : public ZmodemLine {
   void status(std::string_view text) override;
   void trace(std::string_view text) override;
   std::string read_line(int max_length) override;
+  void file_confirmed(std::string_view name) override;
 
  private:
   int port_;
+  std::function<void()> on_confirmed_;
 };

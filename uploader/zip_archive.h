@@ -8,7 +8,8 @@
 // Puts `bytes` into the archive at `zip_path` as the entry `entry_name`,
 // replacing an entry of that name; other entries stay.  A file there that is
 // not a ZIP archive is replaced by a new one.  The archive is written beside
-// and renamed into place, so a failure leaves the old one as it was.  On
+// (a temporary name, platform/temporary_files.h), flushed to disk and renamed
+// into place, so a failure or a crash leaves the old one as it was.  On
 // failure `error` says why.
 bool zip_store_entry(const std::string& zip_path, const std::string& entry_name, std::string_view bytes,
                      time_t modified, std::string& error);

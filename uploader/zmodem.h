@@ -73,6 +73,11 @@ class ZmodemLine {
   // Reads a line of at most `max_length` characters on the status line (the
   // file name prompt).  Default: nothing typed.
   virtual std::string read_line(int max_length) { return {}; }
+
+  // Called the moment the receiver has confirmed a whole file (its ZRINIT
+  // answering the ZEOF), before the sender does anything else: the uploader
+  // marks the batch delivered here.  Default: nothing.
+  virtual void file_confirmed(std::string_view name) {}
 };
 
 // Sends every file matching `file_spec` (a DOS name, wildcards allowed) in

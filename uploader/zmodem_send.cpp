@@ -411,6 +411,7 @@ int zmodem_send_file(ZmodemLine& line, std::string_view path, bool last, bool sl
   std::vector<uint8_t> buffer(kBufferSize);
   uint64_t start = line.ticks();
   PhaseResult result = offer_file(s, file, buffer.data(), file_info.data());
+  if (result == kPhaseDone) line.file_confirmed(name);
   report(s, name, result, size, line.ticks() - start);
   close(file.fd);
   file.fd = -1;

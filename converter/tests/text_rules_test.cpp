@@ -35,6 +35,13 @@ TEST(ConverterDecimalValue, ReadsLikeDosAtof) {
   EXPECT_TRUE(std::isinf(decimal_value("1e999")));
 }
 
+TEST(ConverterDecimalText, OnlyAWholeNumberIsOne) {
+  for (const char* yes : {".20", " 149.95 ", "-.5", "+3", "1e2", "2.5E-1", "7."})
+    EXPECT_TRUE(is_decimal_text(yes)) << yes;
+  for (const char* no : {"", " ", "abc", ".20x", "1e", "3e", ".", "-", "0x10", "inf", "1 2"})
+    EXPECT_FALSE(is_decimal_text(no)) << no;
+}
+
 TEST(ConverterEqualsIgnoringCase, OnlyLettersAToZ) {
   EXPECT_TRUE(equals_ignoring_case("majorCat", "MAJORCAT"));
   EXPECT_FALSE(equals_ignoring_case("MAJORCATS", "MAJORCAT"));

@@ -167,13 +167,18 @@ CheckAppend append_check(const std::function<std::string()>& table_name, CheckRe
     CheckAppend result = CheckAppend::cannot_write;
     long count = table_count(table);
     if (count >= 0 && count < kMaxTransId) {
-      long r = record_append(table);
-      if (r > 0) {
+      // TRANS_ID is the record's number, known while the lock keeps other
+      // appenders out; the record goes in whole, so a crash never leaves a
+      // counted blank check for the uploader to send.
+      record.trans_id = static_cast<double>(count + 1);
+      long r = record_append(table, &record);
+      if (r > 0 && r != count + 1) {
         record.trans_id = static_cast<double>(r);
-        if (record_write(table, r, &record) == 0) {
-          result = CheckAppend::appended;
-          if (record_number) *record_number = r;
-        }
+        if (record_write(table, r, &record) != 0) r = -1;
+      }
+      if (r > 0) {
+        result = CheckAppend::appended;
+        if (record_number) *record_number = r;
       }
     }
     table_unlock(table);

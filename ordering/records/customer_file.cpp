@@ -62,10 +62,9 @@ bool name_matches(const std::string& record, std::string_view user_name) {
 }  // namespace
 
 bool ensure_customer_file_at(std::string_view dos_name) {
-  std::string path = dos_path(dos_name);
-  if (path.empty()) return false;
-  // O_EXCL: when two nodes start at once, exactly one writes the header.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // O_EXCL: when two nodes start at once, exactly one writes the header.  The
+  // file holds callers' names, addresses and telephone numbers: owner-only.
+  int fd = open_private_file(dos_name, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) return errno == EEXIST;
   RangeLock lock(fd, kAppendLockStart, kAppendLockLength);
   bool ok = write_exactly(fd, header_record(), 0);

@@ -92,8 +92,9 @@ TEST_F(IndexTest, NewIndexHeaderIsDbaseLayout) {
 }
 
 // Builds the same random index in both modes and with several key lengths:
-// the walk must give every entry in key then record order, both ways, and the
-// two modes must leave identical files.
+// the walk must give every entry in key then record order, both ways, in
+// either mode (a shared index writes its changes to new pages, so the two
+// files hold the same tree on different pages).
 TEST_F(IndexTest, RandomInsertsWalkInKeyThenRecordOrder) {
   for (int key_length : {15, 3, 8, 100}) {
     std::vector<Entry> entries = random_entries(3000, 40, key_length, key_length);
@@ -104,17 +105,18 @@ TEST_F(IndexTest, RandomInsertsWalkInKeyThenRecordOrder) {
       for (const Entry& e : entries) ASSERT_EQ(index_add_key(x, e.first.c_str(), e.second), 0);
       ASSERT_EQ(index_close(x), 0);
     }
-    EXPECT_EQ(file_bytes("BULK.NDX"), file_bytes("SHARED.NDX")) << key_length;
     std::vector<Entry> expected = entries;
     std::sort(expected.begin(), expected.end());
-    int x = index_open("BULK");
-    EXPECT_EQ(walk_forward(x), expected) << key_length;
-    EXPECT_EQ(walk_backward_from_end(x, expected.size()), expected) << key_length;
-    std::string ndx = file_bytes("BULK.NDX");
-    uint32_t root = static_cast<unsigned char>(ndx[0]) | static_cast<unsigned char>(ndx[1]) << 8;
-    EXPECT_NE(root, 1u) << "the root moved when it split";
-    EXPECT_EQ(ndx.size() % 512, 0u);
-    index_close(x);
+    for (const char* name : {"BULK", "SHARED"}) {
+      int x = index_open(name);
+      EXPECT_EQ(walk_forward(x), expected) << name << " " << key_length;
+      EXPECT_EQ(walk_backward_from_end(x, expected.size()), expected) << name << " " << key_length;
+      std::string ndx = file_bytes(std::string(name) + ".NDX");
+      uint32_t root = static_cast<unsigned char>(ndx[0]) | static_cast<unsigned char>(ndx[1]) << 8;
+      EXPECT_NE(root, 1u) << "the root moved when it split";
+      EXPECT_EQ(ndx.size() % 512, 0u);
+      index_close(x);
+    }
   }
 }
 

@@ -73,8 +73,18 @@ def too_many_records(work):
     return ("MERISEL", ".1"), b"32767"
 
 
+def markup_minus_one(work):
+    make_table(work, "MSDATA.DBF", MSDATA_ROWS)
+    return ("MERISEL", "-1"), b"The markup -1 would price every item at zero or less"
+
+
+def markup_far_below(work):
+    make_table(work, "PRICES.DBF", [("ACME", "A1", "ANVIL", "", 10.0)])
+    return ("infotel", "-5"), b"The markup -5 would price every item at zero or less"
+
+
 REFUSED = [missing_field, wrong_type, majorcat_without_number, truncated, count_beyond_file,
-           not_a_table, empty_file, value_too_large, too_many_records]
+           not_a_table, empty_file, value_too_large, too_many_records, markup_minus_one, markup_far_below]
 
 
 def refused_lists(work):
@@ -132,22 +142,33 @@ def odd_but_usable(work):
 
 def files_that_cannot_be_written(work):
     # A directory where a catalog file belongs stands for a file that cannot
-    # be made.  The run says so and ends with 255, never "Finished!!".
-    cases = [
-        ("QMART.DBF", b"", b"Error in creating the QMART.DBF file...Exiting...\n\n"),
-        ("qmart.ndx", None, b"Error in creating the QMART.NDX file...Exiting...\n\n"),
-        ("QMART.CAT", None, b"Error in creating the QMART.CAT file...Exiting...\r\n"),
-    ]
-    for name, answer, message in cases:
+    # be replaced.  The new catalog is built beside the old one, so the run
+    # finds out before it moves anything: it names the file, ends with 255,
+    # never says "Finished!!", and leaves no part of the new catalog behind.
+    for name, answer in (("QMART.DBF", b""), ("qmart.ndx", None), ("QMART.CAT", None)):
         case = os.path.join(work, name)
         os.mkdir(case)
         make_table(case, "MSDATA.DBF", MSDATA_ROWS)
         os.mkdir(os.path.join(case, name))
         status, out = run(case, "MERISEL", ".1", answer=answer)
         equal(status, 255, f"{name} not writable: exit status")
-        check(out.endswith(message), f"{name} not writable: {out[-120:]!r}")
+        message = b"The new catalog was not put in place: " + os.path.join(case, name).encode()
+        check(out.endswith(message + b" is not a file...Exiting...\r\n") or
+              out.endswith(b"/" + name.encode() + b" is not a file...Exiting...\r\n"),
+              f"{name} not writable: {out[-160:]!r}")
         check(b"Finished!!" not in out, f"{name} not writable: says Finished")
+        left = [n for n in qmart_files(case) if n != "QMART.LCK"]  # the catalog's lock file stays
+        equal(left, [name], f"{name} not writable: nothing of the new catalog is left")
+
+
+def markup_not_a_number(work):
+    # Text that is not a number still gives 0, and the screen says so.
+    make_table(work, "MSDATA.DBF", MSDATA_ROWS)
+    status, out = run(work, "MERISEL", "abc")
+    equal(status, 0, "exit status")
+    check(b'The markup "abc" is not a number: markup 0 was used.' in out, f"the screen says markup 0: {out[:200]!r}")
+    equal({r["MARKUP"] for r in read_catalog(work).records}, {0.0}, "MARKUP")
 
 
 if __name__ == "__main__":
-    main([refused_lists, old_catalog_kept, odd_but_usable, files_that_cannot_be_written])
+    main([refused_lists, old_catalog_kept, odd_but_usable, files_that_cannot_be_written, markup_not_a_number])

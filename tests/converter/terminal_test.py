@@ -136,8 +136,17 @@ def usage_on_terminal(work):
 
 
 def killed_while_converting(work):
+    # A catalog is there; a big list is converted anew and the run is stopped
+    # in the middle.  The new catalog is built beside the old one, so the old
+    # one is left whole and nothing of the new one stays behind.
+    make_table(work, "MSDATA.DBF", [(f"OLD {i}", 10.0 + i, "IBM", f"P{i}", 1.0, "") for i in range(3)])
+    equal(run(work, "MERISEL", ".1")[0], 0, "the old catalog")
+    old = {n: read_bytes(work, n) for n in ("QMART.DBF", "QMART.DBT", "QMART.NDX", "QMART.CAT")}
+    os.remove(os.path.join(work, "MSDATA.DBF"))
     write_raw_dbf(os.path.join(work, "MSDATA.DBF"), MSDATA_FIELDS, 32767, msdata_record)
     child = spawn(work, "MERISEL", ".1")
+    child.expect("Append to the current QMART file", timeout=60)
+    child.send("n\r")
     # Nobody reads the terminal for a while, so the progress output fills it
     # and the program waits to write: the kill arrives in the middle.
     time.sleep(1.5)
@@ -148,12 +157,12 @@ def killed_while_converting(work):
     equal(child.signalstatus, signal.SIGTERM, "ended by the kill")
     check(child.logfile_read.data.endswith(SHOW), "cursor not shown again after the kill")
     check(b"Finished!!" not in child.logfile_read.data, "a stopped run says Finished")
-    # What was converted so far is a consistent catalog.
-    count = record_count(work)
-    check(0 < count < 32767, f"records written before the kill: {count}")
-    equal(pgdbf_count(work), count, "records seen by pgdbf")
-    equal(len(read_catalog(work).records), count, "records seen by dbfread")
-    equal(len(index_walk(work)), count, "index entries")
+    check(b"Writing Record:" in child.logfile_read.data, "stopped while converting")
+    equal({n: read_bytes(work, n) for n in old}, old, "the old catalog")
+    equal(record_count(work), 3, "records of the old catalog")
+    equal(pgdbf_count(work), 3, "records seen by pgdbf")
+    equal(len(index_walk(work)), 3, "index entries")
+    equal([n for n in os.listdir(work) if n.startswith("QMART.new")], [], "nothing of the new catalog is left")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 """Every way a call ends, with its exact closing message and status 0."""
 
+import gc
 import os
 import signal
 import time
@@ -67,6 +68,42 @@ def test_carrier_lost_std():
         check(s.wait_exit(timeout=10) == 0, "exit status 0 after the terminal hung up")
 
 
+def test_hang_up_leaves_other_descriptors_alone():
+    # The harness's hang-up closes the terminal's descriptor once: the number,
+    # taken by the next descriptor opened, must survive the session's end.
+    with store() as st:
+        s = Session(st, ["DOOR.SYS", "PORT:STD:0"])
+        s.pass_title()
+        number = s.child.child_fd
+        s.hang_up()
+        # Descriptors are numbered from the lowest free one: open until the
+        # closed number is taken again.
+        lower = []
+        other = os.open(os.devnull, os.O_RDONLY)
+        while other < number:
+            lower.append(other)
+            other = os.open(os.devnull, os.O_RDONLY)
+        for fd in lower:
+            os.close(fd)
+        try:
+            check(other == number, f"the closed number is reused ({other} after {number})")
+            check(s.wait_exit(timeout=10) == 0, "exit status 0 after the terminal hung up")
+            s.close()
+            del s
+            gc.collect()
+            try:
+                os.fstat(other)
+                still_open = True
+            except OSError:
+                still_open = False
+            check(still_open, "the session's end closed a descriptor it no longer owned")
+        finally:
+            try:
+                os.close(other)
+            except OSError:
+                pass
+
+
 def test_sigterm_ends_in_order():
     with store() as st, Session(st, ["DOOR.SYS", "PORT:STD:0"]) as s:
         s.pass_title()
@@ -85,5 +122,6 @@ def test_ctrl_break_at_the_local_keyboard():
               "Ctrl-Break keeps the normal reason")
 
 
-run_tests(test_normal_leave, test_carrier_lost_tty, test_carrier_lost_std, test_sigterm_ends_in_order,
+run_tests(test_normal_leave, test_carrier_lost_tty, test_carrier_lost_std,
+          test_hang_up_leaves_other_descriptors_alone, test_sigterm_ends_in_order,
           test_ctrl_break_at_the_local_keyboard, test_time_expired, test_keyboard_timeout)

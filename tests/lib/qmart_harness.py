@@ -389,8 +389,11 @@ class Session:
             self.caller_fd = None
         else:
             # Closing the terminal's master side hangs the line up; qmart gets
-            # SIGHUP and end of file.
-            os.close(self.child.child_fd)
+            # SIGHUP and end of file.  The descriptor is closed through the
+            # file object that owns it: closed behind its back, the object
+            # would close the number again later, when it may belong to
+            # another session.
+            self.child.ptyproc.fileobj.close()
             self.child.child_fd = -1
             self.child.closed = True
 

@@ -126,6 +126,10 @@ def test_cod_order():
               f"purchase note: {store.read('PURCHASE.1')!r}")
         use = store.read("QMART.USE")
         check(len(use) == 2 * 212, f"QMART.USE holds the header and one caller: {len(use)} bytes")
+        # Callers' names, addresses and telephone numbers: the owner's alone.
+        for name in ("PURCHASE.1", "QMART.USE"):
+            mode = stat.S_IMODE(os.stat(store.path(name)).st_mode)
+            check(mode == 0o600, f"{name} is readable by others (mode {mode:o})")
         record = use[212:]
         field = lambda at, size: record[at:at + size].split(b"\0")[0].decode("cp437")  # noqa: E731
         check(struct.unpack_from("<H", record)[0] == 2 and field(2, 26) == "JOHN Q PUBLIC", "caller's record 2")

@@ -12,6 +12,11 @@
 //   tables_tool index-walk NAME       "record<TAB>key" in index order
 //   tables_tool index-seek NAME       stdin: keys; prints the record index_seek finds
 //   tables_tool index-replace NAME    stdin: "record<TAB>old key<TAB>new key" lines
+//   tables_tool append NAME [KEYFIELD] stdin: records as for write, appended to
+//                                     the existing table in shared mode, each
+//                                     whole (memos first, then the record with
+//                                     its values); with KEYFIELD, then its key
+//                                     in NAME.NDX (that field's value)
 //
 // Values escape tab, line feed, carriage return and backslash as \t \n \r \\.
 #include <cstdio>
@@ -69,6 +74,54 @@ int fail(const char* what) {
 
 TableMode mode_of(int argc, char** argv, int at) {
   return argc > at && std::strcmp(argv[at], "bulk") == 0 ? TableMode::Bulk : TableMode::Shared;
+}
+
+// Fills a caller structure from one line of tab-separated values; memo texts
+// are written as memos first.  Returns an error text, or null.
+const char* fill_record(int t, const std::string& line, std::string& record) {
+  std::vector<std::string> values = split(line, '\t');
+  if (values.size() != static_cast<size_t>(table_field_count(t))) return "wrong number of values";
+  std::fill(record.begin(), record.end(), '\0');
+  for (size_t i = 0; i < values.size(); ++i) {
+    FieldDef f;
+    table_field_info(t, static_cast<int>(i), &f);
+    long at = record_field_offset(t, static_cast<int>(i));
+    std::string v = unescape(values[i]);
+    switch (f.type) {
+      case 'N': record_put_number(record.data(), at, v.empty() ? 0 : std::strtod(v.c_str(), nullptr)); break;
+      case 'D': {
+        std::string text = v.size() == 8 ? v.substr(4, 2) + "/" + v.substr(6, 2) + "/" + v.substr(0, 4) : "";
+        record_put_int32(record.data(), at, static_cast<int32_t>(date_to_day(text.c_str())));
+        break;
+      }
+      case 'M':
+        if (memo_write(t, record.data() + at, v.c_str()) != 0) return "memo_write";
+        break;
+      case 'L': record[at] = v.empty() ? ' ' : v[0]; break;
+      default: std::strncpy(record.data() + at, v.c_str(), f.length);
+    }
+  }
+  return nullptr;
+}
+
+int append_records(const char* name, const char* key_field) {
+  int t = table_open(name);
+  if (t < 0) return fail("table_open");
+  int key = key_field ? table_field_index(t, key_field) : -1;
+  if (key_field && key < 0) return fail("no such key field");
+  int x = key_field ? index_open(name) : -1;
+  if (key_field && x < 0) return fail("index_open");
+  std::string record(record_struct_size(t), '\0');
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (const char* problem = fill_record(t, line, record)) return fail(problem);
+    long r = record_append(t, record.data());
+    if (r < 0) return fail("record_append");
+    if (x >= 0 && index_add_key(x, record_get_text(record.data(), record_field_offset(t, key)), r) != 0)
+      return fail("index_add_key");
+  }
+  if (x >= 0 && index_close(x) != 0) return fail("index_close");
+  return table_close(t) == 0 ? 0 : fail("table_close");
 }
 
 int write_table(const char* name, TableMode mode) {
@@ -214,5 +267,6 @@ int main(int argc, char** argv) {
   if (command == "index-walk") return walk_index(argv[2]);
   if (command == "index-seek") return seek_index(argv[2]);
   if (command == "index-replace") return replace_keys(argv[2]);
+  if (command == "append") return append_records(argv[2], argc > 3 ? argv[3] : nullptr);
   return fail("unknown command");
 }

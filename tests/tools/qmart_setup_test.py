@@ -95,6 +95,8 @@ def refusals(work):
     cases = [
         ("board_name", "board_name = " + "x" * 81, "board_name: too long: 81 characters, the field holds at most 80"),
         ("gst_rate", "gst_rate = 7%", "gst_rate: not a number"),
+        ("gst_rate", "gst_rate = 1e300", "gst_rate: out of range: 1e300"),
+        ("board_name", "board_name = QUILL\0MART", "board_name: a NUL byte cannot be stored"),
         ("accept_cod", "accept_cods = Y", "unknown field \"accept_cods\""),
     ]
     for field, line, message in cases:

@@ -81,8 +81,9 @@ class Store:
 
 
 def run_wiredrop(store, peer, attempts=1, debug=False, speedup=None, interact=None, timeout=120,
-                 args=None, env_extra=None):
-    """Runs wiredrop to its end; returns (exit status, screen output as text)."""
+                 args=None, env_extra=None, prefix=None):
+    """Runs wiredrop to its end; returns (exit status, screen output as text).
+    `prefix` is a command that runs wiredrop (strace and its options)."""
     env = dict(os.environ)
     env["WIREDROP_DEVICE"] = peer.slave_path if peer else "/nonexistent/line"
     if env_extra:
@@ -94,6 +95,9 @@ def run_wiredrop(store, peer, attempts=1, debug=False, speedup=None, interact=No
         command = "faketime"
         # faketime is preloaded ahead of a sanitizer build's runtime.
         env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0").lstrip(":")
+    if prefix:
+        argv = list(prefix[1:]) + [command] + argv
+        command = prefix[0]
     if peer:
         peer.start()
     log = io.BytesIO()

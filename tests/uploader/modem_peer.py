@@ -13,6 +13,7 @@ Steps of the board's sequence:
   "UPLOAD"        runs rz on the line until it ends
   ("UPLOAD", {"hangup_after": n})  drops the line after n bytes from the sender
   "SILENT"        says nothing more, but keeps the line up
+  a function      is called (a store node's work between two prompts)
 """
 
 import os
@@ -26,7 +27,7 @@ import time
 
 class ModemPeer:
     def __init__(self, dial_results=("CONNECT",), ident="PCB152", board=(),
-                 echo=False, garbage=False, receive_dir=None, answer_timeout=20.0):
+                 echo=False, garbage=False, receive_dir=None, answer_timeout=20.0, settle=0.3):
         self.master, slave = os.openpty()
         self.slave_path = os.ttyname(slave)
         # Keep a slave descriptor until wiredrop has its own, or the master
@@ -39,6 +40,7 @@ class ModemPeer:
         self.garbage = garbage
         self.receive_dir = receive_dir
         self.answer_timeout = answer_timeout
+        self.settle_seconds = settle  # quiet time that ends an answer (shorter for a sped-up clock)
         self.commands = []      # AT command lines received
         self.answers = []       # (prompt, answer bytes) of the board dialogue
         self.received = bytearray()  # every byte wiredrop sent
@@ -125,10 +127,10 @@ class ModemPeer:
         self._pending = bytearray(rest)
         return line
 
-    def _settle(self, quiet=0.3):
+    def _settle(self):
         """Drops whatever else wiredrop sends right after an answer (a second
         carriage return, say), so the next prompt gets the next answer."""
-        while self._read(quiet):
+        while self._read(self.settle_seconds):
             pass
         self._pending.clear()
 
@@ -179,6 +181,9 @@ class ModemPeer:
         for step in self.board:
             if self.hung_up:
                 return
+            if callable(step):
+                step()
+                continue
             options = {}
             if isinstance(step, tuple):
                 step, options = step

@@ -46,6 +46,8 @@ def archive_unwritable():
     check("Could not copy the ZIP file to the archive directory" in out, "no archive: says so")
     check("Moved Database file to Archive" not in out, "no archive: no false claim")
     check(open(store.table_path, "rb").read() == store.table_bytes, "no archive: table kept")
+    check(os.path.exists(os.path.join(store.qvd, store.zip_name[:-4] + ".SNT")),
+          "no archive: the batch is marked as sent, so the next run does not send it again")
     store.cleanup()
 
 

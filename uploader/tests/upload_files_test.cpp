@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/binary_file.h"
+#include "uploader/delivery_mark.h"
 #include "uploader/upload_table.h"
 #include "uploader/zip_archive.h"
 
@@ -148,6 +149,54 @@ TEST_F(UploaderFiles, TableChangedOtherwiseIsKept) {
     EXPECT_EQ(retire_table(path("A5012345.DBF"), packed, archive_, "12345", carried, error), RetireResult::kept);
     EXPECT_EQ(read("A5012345.DBF"), now);
   }
+}
+
+// A filing stopped after the carry (and before the table went) is done
+// again by the next run: the checks carried then are not carried twice, and
+// those recorded since are.
+TEST_F(UploaderFiles, AFilingDoneAgainCarriesNoCheckTwice) {
+  std::string packed = table({"101", "102"});
+  ASSERT_TRUE(write_binary_file(path("A5012345.DBF"), table({"101", "102", "103"})));
+  std::string error, carried;
+  auto archive_fails = [](std::string& why) {
+    why = "the archive disk is full";
+    return false;
+  };
+  EXPECT_EQ(retire_table(path("A5012345.DBF"), packed, archive_, "12345", carried, error, archive_fails),
+            RetireResult::kept);
+  EXPECT_EQ(error, "the archive disk is full");
+  EXPECT_EQ(read("A5012345.DBF"), table({"101", "102", "103"}));
+  EXPECT_EQ(read("A5112345.DBF"), table({"103"}));
+
+  // A store node recorded another check in the old table meanwhile.
+  ASSERT_TRUE(write_binary_file(path("A5012345.DBF"), table({"101", "102", "103", "104"})));
+  bool archived = false;
+  auto archive = [&](std::string&) { return archived = true; };
+  EXPECT_EQ(retire_table(path("A5012345.DBF"), packed, archive_, "12345", carried, error, archive),
+            RetireResult::carried)
+      << error;
+  EXPECT_TRUE(archived);
+  EXPECT_EQ(read("A5112345.DBF"), table({"103", "104"}));
+  EXPECT_EQ(access(path("A5012345.DBF").c_str(), F_OK), -1);
+}
+
+TEST_F(UploaderFiles, TheDeliveryMarkStandsBesideTheZip) {
+  const std::string zip = path("A5012345.ZIP");
+  EXPECT_EQ(delivery_mark_path(zip), path("A5012345.SNT"));
+  EXPECT_EQ(delivery_mark_path("/x.y/NOEXT"), "/x.y/NOEXT.SNT");
+  EXPECT_FALSE(delivery_marked(zip));
+  {
+    DeliveryMark mark(zip);
+    EXPECT_FALSE(mark.written());
+    EXPECT_TRUE(mark.write());
+    EXPECT_TRUE(mark.written());
+  }
+  EXPECT_TRUE(delivery_marked(zip));
+  EXPECT_EQ(mode_of(path("A5012345.SNT")), 0600u);
+  EXPECT_TRUE(remove_delivery_mark(zip));
+  EXPECT_FALSE(delivery_marked(zip));
+  DeliveryMark nowhere(path("missing/A.ZIP"));
+  EXPECT_FALSE(nowhere.write());
 }
 
 TEST(UploaderNextBatch, Names) {

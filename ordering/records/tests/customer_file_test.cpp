@@ -39,6 +39,9 @@ class CustomerFileTest : public ::testing::Test {
 TEST_F(CustomerFileTest, FirstCallerBecomesRecordTwoAfterTheHeader) {
   ASSERT_TRUE(ensure_customer_file_at("QMART.USE"));
   ASSERT_EQ(bytes().size(), kCustomerRecordSize);
+  EXPECT_EQ(std::filesystem::status("QMART.USE").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+      << "callers' names and addresses are the owner's alone";
   EXPECT_EQ(bytes()[0], 0);
   EXPECT_EQ(bytes()[1], 0);
   CustomerRecord record;

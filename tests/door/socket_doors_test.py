@@ -29,7 +29,7 @@ def catalog_store():
 def test_title_menu_browse_and_search_through_telnetlib():
     with catalog_store() as store, TelnetBbs(store) as bbs:
         caller = TelnetlibCaller(bbs.port)
-        door = bbs.wait_door()
+        door = bbs.wait_door(caller)
         caller.mark_handover()
         caller.wait_for("Press (Enter) to continue")
         caller.answer("", "Enter Selection - ")
@@ -58,7 +58,7 @@ def test_telnet_program_echoes_once_and_hang_up_ends_the_door():
     with catalog_store() as store, TelnetBbs(store) as bbs:
         caller = ProgramCaller(bbs.port)
         try:
-            door = bbs.wait_door()
+            door = bbs.wait_door(caller)
             caller.wait_for("Press (Enter) to continue")
             caller.send("\r")
             row, _ = caller.wait_for("Enter Selection - ")
@@ -87,7 +87,7 @@ def test_flow_control_and_drain_on_the_socket():
     and everything the door wrote is out before the BBS has the line back."""
     with Store() as store, TelnetBbs(store, args=("listing", "200000", "{drop}"), program="door_probe") as bbs:
         caller = TelnetlibCaller(bbs.port, receive_buffer=4096)
-        door = bbs.wait_door()
+        door = bbs.wait_door(caller)
         caller.wait_raw(b"READY")
         caller.send("\r")
         caller.wait_raw(b"Line 000300")
@@ -99,7 +99,7 @@ def test_flow_control_and_drain_on_the_socket():
         check(door.wait_exit() == 0, "exit status 0")
     with Store() as store, TelnetBbs(store, args=("flood", "3000", "{drop}"), program="door_probe") as bbs:
         caller = TelnetlibCaller(bbs.port)
-        door = bbs.wait_door()
+        door = bbs.wait_door(caller)
         caller.wait_raw(b"READY")
         caller.send("\r")
         caller.wait_raw(b"Line 000200")
@@ -123,7 +123,7 @@ def test_hostile_telnet_streams_are_cleaned():
     option requests and of 0xFF bytes: the call goes on and nothing loops."""
     with catalog_store() as store, TelnetBbs(store) as bbs:
         caller = TelnetlibCaller(bbs.port)
-        door = bbs.wait_door()
+        door = bbs.wait_door(caller)
         caller.wait_for("Press (Enter) to continue")
         caller.answer("", "Enter Selection - ")
         answered = len(caller.screen.raw)
@@ -139,7 +139,9 @@ def test_hostile_telnet_streams_are_cleaned():
         caller.send("8\r")
         caller.wait_for("Returning to system")
         check(door.wait_exit() == 0, "the call went on to its end")
-        check(caller.log.count(("WONT", 200)) <= 4096 // 3, f"{caller.log.count(('WONT', 200))} refusals: bounded")
+        refusals = caller.log.count(("WONT", 200))
+        check(0 < refusals <= 5000, f"at most one refusal a request, no loop ({refusals} for 5000)")
+        check(len(caller.log) == refusals, f"and nothing else: {set(caller.log)}")
         check(b"xxxx" not in caller.screen.raw[answered:], "no subnegotiation bytes were taken as keys")
 
 

@@ -128,6 +128,7 @@ class TelnetlibCaller(ScreenReader):
         self.tn.host, self.tn.port, self.tn.sock = host, port, sock
 
     def _negotiate(self, sock, cmd, opt):
+        cmd = cmd[0] if cmd else -1  # telnetlib hands over one-byte strings
         if cmd not in NEGOTIATION:
             return
         option = opt[0] if opt else -1
@@ -345,9 +346,13 @@ class TelnetBbs:
         finally:
             self.finished.set()
 
-    def wait_door(self, timeout=15):
-        """Waits until the door was started; returns it."""
-        check(self.handed_over.wait(timeout), "the test BBS never started the door")
+    def wait_door(self, caller, timeout=15):
+        """Waits until the door was started, the caller reading meanwhile (its
+        client answers the BBS as it reads); returns the door."""
+        end = time.monotonic() + timeout
+        while not self.handed_over.is_set() and time.monotonic() < end:
+            caller.pump(0.05)
+        check(self.handed_over.is_set(), "the test BBS never started the door")
         if self.error:
             raise TestFailure(f"the test BBS failed: {self.error!r}")
         return self.door

@@ -121,10 +121,31 @@ size_t TelnetCodec::wire_size(const char* bytes, size_t n, size_t i) const {
 }
 
 void TelnetCodec::encode(const char* bytes, size_t n, std::string& out) const {
-  for (size_t i = 0; i < n; ++i) {
-    out.push_back(bytes[i]);
-    if (wire_size(bytes, n, i) == 2) out.push_back(bytes[i] == kIac ? kIac : '\0');
+  // Runs of bytes that go out as they are are copied whole: text is almost
+  // all such runs.  In binary only IAC needs a second byte.
+  if (binary_out_) {
+    const char* from = bytes;
+    const char* end = bytes + n;
+    while (const void* at = std::memchr(from, kIac, static_cast<size_t>(end - from))) {
+      const char* iac = static_cast<const char*>(at);
+      out.append(from, static_cast<size_t>(iac - from) + 1);
+      out.push_back(kIac);
+      from = iac + 1;
+    }
+    out.append(from, static_cast<size_t>(end - from));
+    return;
   }
+  size_t run = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = bytes[i];
+    if (c != kIac && c != kCr) continue;
+    if (wire_size(bytes, n, i) == 1) continue;
+    out.append(bytes + run, i - run);
+    out.push_back(c);
+    out.push_back(c == kIac ? kIac : '\0');
+    run = i + 1;
+  }
+  out.append(bytes + run, n - run);
 }
 
 size_t TelnetCodec::bytes_done(const char* bytes, size_t n, size_t wire_sent, std::string& rest) const {

@@ -66,6 +66,7 @@ size_t telnet_line_write(Line& line, const char* buf, size_t n) {
   link.wire.clear();
   link.codec.encode(buf, n, link.wire);
   size_t put = raw_write(line, link.wire.data(), link.wire.size());
+  if (put == link.wire.size()) return n;  // the usual case: all of it went out
   return link.codec.bytes_done(buf, n, put, link.escape_rest);
 }
 

@@ -1,14 +1,16 @@
-"""The door without BBS software: behind inetutils' telnetd on its pseudo-
-terminal (PORT:STD:0, telnet handled by the server), and behind bare TCP
-listeners that hand it the connection itself (socat, and
-systemd-socket-activate standing in for a socket unit with Accept=yes), where
-the door speaks telnet on its standard input and output (PORT:TEL:0)."""
+"""The door without BBS software, through the example per-connection script
+examples/telnet/qmart-telnet-node: behind inetutils' telnetd on its pseudo-
+terminal (PORT:STD:0, telnet handled by the server; telnetd started per
+connection as inetd would), and behind bare TCP listeners that hand the door
+the connection itself (socat, and systemd-socket-activate standing in for a
+socket unit with Accept=yes), where the door speaks telnet on its standard
+input and output (PORT:TEL:0)."""
 
 import os
 import stat
 
-from qmart_harness import QM_BIN, Store, check, door_sys, run_tests
-from telnet_peers import BINARY, DO, ECHO, SGA, WILL, Listener, ProgramCaller, TelnetlibCaller
+from qmart_harness import QM_BIN, QM_SOURCE, Store, check, run_tests
+from telnet_peers import BINARY, ECHO, SGA, Listener, ProgramCaller, TelnetlibCaller
 
 TELNETD = "/usr/sbin/telnetd"
 
@@ -16,15 +18,20 @@ TELNETD = "/usr/sbin/telnetd"
 def node_store():
     store = Store()
     store.write_config(title_screen="Y")
-    store.write("DOOR.SYS", door_sys(com="COM1:", node="4"))
     return store
 
 
-def node_script(store, port_option):
-    """The per-connection command: the door in the store's directory."""
-    path = store.path("node.sh")
+def node_script(store):
+    """The example per-connection script, set up for this store: it takes a
+    free node, writes the node's DOOR.SYS and runs the door."""
+    with open(os.path.join(QM_SOURCE, "examples", "telnet", "qmart-telnet-node")) as f:
+        text = f.read()
+    text = text.replace("STORE=/srv/bbs/qmart\n", f"STORE='{store.dir}'\n")
+    text = text.replace("NODE_DIR=/srv/bbs/qmart-nodes\n", f"NODE_DIR='{store.path('nodes')}'\n")
+    text = text.replace("exec /usr/bin/qmart ", f"exec '{os.path.join(QM_BIN, 'qmart')}' ")
+    path = store.path("qmart-telnet-node")
     with open(path, "w") as f:
-        f.write(f"#!/bin/sh\ncd '{store.dir}' && exec '{os.path.join(QM_BIN, 'qmart')}' DOOR.SYS {port_option}\n")
+        f.write(text)
     os.chmod(path, stat.S_IRWXU)
     return path
 
@@ -47,20 +54,24 @@ def typed_once(caller):
 
 def test_behind_telnetd_on_standard_io():
     with node_store() as store:
-        script = node_script(store, "PORT:STD:0")
-        argv = ["socat", "TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr", f"EXEC:{TELNETD} -h -E {script},nofork"]
+        script = node_script(store)
+        argv = ["systemd-socket-activate", "-l", "127.0.0.1:{port}", "-a", "--inetd", TELNETD, "-h", "-E",
+                f"{script} std"]
         with Listener(argv, store.dir) as listener:
             caller = ProgramCaller(listener.port)
             try:
+                caller.wait_for("Your name: ")
+                caller.send("Ann Lee\r")
                 typed_once(caller)
             finally:
                 caller.close()
+            check(b"Ann Lee\r\n" in store.read("nodes/1/DOOR.SYS"), "the caller's name in the node's DOOR.SYS")
 
 
 def test_behind_socat_speaking_telnet_itself():
     with node_store() as store:
-        script = node_script(store, "PORT:TEL:0")  # socat would split a command at its colons
-        argv = ["socat", "TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr", f"EXEC:{script},nofork"]
+        script = node_script(store)
+        argv = ["socat", "TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr", f"EXEC:{script} tel,nofork"]
         with Listener(argv, store.dir) as listener:
             caller = ProgramCaller(listener.port)
             try:
@@ -74,10 +85,13 @@ def test_door_asks_for_character_mode_once():
     """Behind a bare listener the door negotiates: each request once, and
     none again after the client agreed."""
     with node_store() as store:
-        qmart = os.path.join(QM_BIN, "qmart")
-        argv = ["systemd-socket-activate", "-l", "127.0.0.1:{port}", "-a", "--inetd", qmart, "DOOR.SYS", "PORT:TEL:0"]
+        script = node_script(store)
+        argv = ["systemd-socket-activate", "-l", "127.0.0.1:{port}", "-a", "--inetd", script, "tel"]
         with Listener(argv, store.dir) as listener:
             caller = TelnetlibCaller(listener.port)
+            # A second caller meanwhile gets the next node.
+            second = TelnetlibCaller(listener.port)
+            second.wait_for("Press (Enter) to continue")
             caller.mark_handover()
             caller.wait_for("Press (Enter) to continue")
             caller.answer("", "Enter Selection - ")
@@ -87,6 +101,9 @@ def test_door_asks_for_character_mode_once():
             asked = sorted(caller.log)
             check(asked == sorted([("WILL", ECHO), ("WILL", SGA), ("WILL", BINARY), ("DO", BINARY)]),
                   f"the door's requests: {caller.log}")
+            nodes = sorted(os.listdir(store.path("nodes")))
+            check({"1", "2"} <= set(nodes), f"two callers, two nodes: {nodes}")
+            second.hang_up()
 
 
 run_tests(test_behind_telnetd_on_standard_io, test_behind_socat_speaking_telnet_itself,

@@ -56,7 +56,7 @@ def test_behind_telnetd_on_standard_io():
     with node_store() as store:
         script = node_script(store)
         argv = ["systemd-socket-activate", "-l", "127.0.0.1:{port}", "-a", "--inetd", TELNETD, "-h", "-E",
-                f"{script} std"]
+                script]
         with Listener(argv, store.dir) as listener:
             caller = ProgramCaller(listener.port)
             try:
@@ -71,7 +71,7 @@ def test_behind_telnetd_on_standard_io():
 def test_behind_socat_speaking_telnet_itself():
     with node_store() as store:
         script = node_script(store)
-        argv = ["socat", "TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr", f"EXEC:{script} tel,nofork"]
+        argv = ["socat", "TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr", f"EXEC:{script},nofork"]
         with Listener(argv, store.dir) as listener:
             caller = ProgramCaller(listener.port)
             try:
@@ -86,7 +86,7 @@ def test_door_asks_for_character_mode_once():
     none again after the client agreed."""
     with node_store() as store:
         script = node_script(store)
-        argv = ["systemd-socket-activate", "-l", "127.0.0.1:{port}", "-a", "--inetd", script, "tel"]
+        argv = ["systemd-socket-activate", "-l", "127.0.0.1:{port}", "-a", "--inetd", script]
         with Listener(argv, store.dir) as listener:
             caller = TelnetlibCaller(listener.port)
             # A second caller meanwhile gets the next node.

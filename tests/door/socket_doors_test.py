@@ -98,13 +98,13 @@ def test_flow_control_and_drain_on_the_socket():
         check(after.count(b"Line ") < 300, f"{after.count(b'Line ')} lines arrived after Ctrl-K")
         check(door.wait_exit() == 0, "exit status 0")
     with Store() as store, TelnetBbs(store, args=("flood", "3000", "{drop}"), program="door_probe") as bbs:
-        caller = TelnetlibCaller(bbs.port)
+        caller = TelnetlibCaller(bbs.port, receive_buffer=4096)
         door = bbs.wait_door(caller)
         caller.wait_raw(b"READY")
         caller.send("\r")
         caller.wait_raw(b"Line 000200")
         caller.send("\x13")
-        caller.pump(1.0)
+        caller.pump(1.5)  # what was already on its way arrives
         held = caller.quiet(1.0)
         check(held == 0, f"nothing arrives while paused ({held} bytes did)")
         caller.send("x")

@@ -20,6 +20,7 @@
 #include "door/session.h"
 #include "door/session_time.h"
 #include "door/status_line.h"
+#include "door/telnet_line.h"
 #include "door/watch.h"
 
 namespace {
@@ -71,6 +72,23 @@ int open_line(const PortChoice& choice, Line& line) {
       return 0;
     case PortKind::TTY:
       if (!line_open_path(line, choice.path)) return 8;
+      port_attach(line, line.modem_lines);
+      return 0;
+    case PortKind::SOCKET:
+      // The BBS negotiated the connection: the door repeats none of it.
+      if (int rc = line_open_telnet(line, choice.descriptor, TelnetStart::AGREED, true); rc != 0) return rc;
+      port_attach(line, false);
+      return 0;
+    case PortKind::TELNET:
+      if (choice.descriptor == 0) {
+        line_open_telnet_stdio(line);
+      } else if (int rc = line_open_telnet(line, choice.descriptor, TelnetStart::NEGOTIATE, false); rc != 0) {
+        return rc;
+      }
+      port_attach(line, false);
+      return 0;
+    case PortKind::HANDLE:
+      if (!line_open_descriptor(line, choice.descriptor)) return 8;
       port_attach(line, line.modem_lines);
       return 0;
     case PortKind::FOSSIL:

@@ -18,9 +18,11 @@
 // opens the local console, installs the signal handlers and the ticks, and
 // draws the status lines.  Returns 0, or an error code with nothing shown and
 // nothing left changed:
-//   1 drop file cannot be opened (or no path), 2 no caller in it, 3 unknown
-//   drop file name, 7 malformed port option, 8 the line named by the option
-//   does not exist, 9 drop file too large.
+//   1 drop file cannot be opened (or no path), 2 no caller in it (a
+//   DOOR32.SYS too short or of an unknown comm type), 3 unknown drop file
+//   name, 7 malformed port option or DOOR32.SYS handle, 8 the line named by
+//   the option or handle does not exist (a handle not open, not a socket where
+//   one is needed, or a listening socket), 9 drop file too large.
 int16_t door_start(const char* drop_path, const char* option2, const char* option3);
 
 // Ends the session: PCBOARD.SYS written back, the closing message of

@@ -55,6 +55,8 @@ int recognise_drop_file(const char* path, DoorSession& s) {
     s.drop_kind = DropFileKind::DOOR_SYS;
   } else if (upper.find("GENERIC.SYS") != std::string::npos) {
     s.drop_kind = DropFileKind::GENERIC_SYS;
+  } else if (upper.find("DOOR32.SYS") != std::string::npos) {
+    s.drop_kind = DropFileKind::DOOR32_SYS;
   } else {
     return 3;
   }
@@ -73,6 +75,9 @@ int read_text_drop(DropFileKind kind, std::string_view bytes, DoorSession& s, co
     case DropFileKind::DORINFO: read_dorinfo(in, s); break;
     case DropFileKind::CALLINFO_BBS: read_callinfo_bbs(in, s); break;
     case DropFileKind::GENERIC_SYS: read_generic_sys(in, s); break;
+    case DropFileKind::DOOR32_SYS:
+      if (int code = read_door32_sys(in, s); code != 0) return code;
+      break;
     default: return 3;
   }
   // The door's own start time stands for when the caller entered it.

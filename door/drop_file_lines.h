@@ -21,6 +21,8 @@ class DropLines {
   // How many line ends the file holds (a last line without one is still read
   // but not counted): DOOR.SYS decides by this how far it goes.
   size_t line_ends() const { return line_ends_; }
+  // How many lines the file holds, a last one without a line end included.
+  size_t lines() const { return lines_.size(); }
 
   // The current line cut to `width` characters; moves to the next line.
   std::string_view text(size_t width = SIZE_MAX);

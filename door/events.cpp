@@ -90,6 +90,11 @@ void door_service(int max_wait_ms) {
   // Output that went out is progress: the caller's loop looks again before
   // anything sleeps.
   if (port_pump_transmit() > 0) max_wait_ms = 0;
+  // Bytes the line decoded but could not hand over yet are read now.
+  if (port_input_waiting()) {
+    if (port_pump_receive() > 0) watch_reset_idle();
+    max_wait_ms = 0;
+  }
   local_console_flush();
 
   pollfd fds[4];

@@ -4,9 +4,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <linux/sockios.h>
 
 #include "door/line.h"
+#include "door/line_raw.h"
+#include "door/telnet_line.h"
 
 namespace {
 
@@ -19,27 +21,13 @@ int modem_bits(Line& line) {
 }  // namespace
 
 size_t line_read(Line& line, char* buf, size_t n) {
-  if (line.in_fd < 0 || line.hung_up || n == 0) return 0;
-  for (;;) {
-    ssize_t got = ::read(line.in_fd, buf, n);
-    if (got > 0) return static_cast<size_t>(got);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-    line.hung_up = true;  // end of file or an I/O error: the caller is gone
-    return 0;
-  }
+  if (line.telnet) return telnet_line_read(line, buf, n);
+  return raw_read(line, buf, n);
 }
 
 size_t line_write(Line& line, const char* buf, size_t n) {
-  if (line.out_fd < 0 || line.hung_up || n == 0) return 0;
-  for (;;) {
-    ssize_t put = ::write(line.out_fd, buf, n);
-    if (put >= 0) return static_cast<size_t>(put);
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    line.hung_up = true;
-    return 0;
-  }
+  if (line.telnet) return telnet_line_write(line, buf, n);
+  return raw_write(line, buf, n);
 }
 
 bool line_carrier(Line& line) {
@@ -74,12 +62,26 @@ void line_flush_output(Line& line) {
 }
 
 void line_flush_input(Line& line) {
-  if (line.in_fd >= 0 && line.device != 0) ::tcflush(line.in_fd, TCIFLUSH);
+  if (line.telnet) telnet_line_flush_input(line);
+  else if (line.in_fd >= 0 && line.device != 0) ::tcflush(line.in_fd, TCIFLUSH);
 }
 
 bool line_output_sent(Line& line) {
-  if (line.out_fd < 0 || line.hung_up || line.device == 0) return true;
+  if (line.out_fd < 0 || line.hung_up) return true;
+  if (line_output_waiting(line)) return false;
   int queued = 0;
+  // A socket counts what it has not put on the wire yet; a terminal what it
+  // has not transmitted.
+  if (line.socket) return ::ioctl(line.out_fd, SIOCOUTQNSD, &queued) != 0 || queued <= 0;
+  if (line.device == 0) return true;
   if (::ioctl(line.out_fd, TIOCOUTQ, &queued) != 0) return true;
   return queued <= 0;
+}
+
+bool line_output_waiting(const Line& line) { return line.telnet && telnet_line_output_waiting(line); }
+
+bool line_input_waiting(const Line& line) { return line.telnet && telnet_line_input_waiting(line); }
+
+void line_send_waiting(Line& line) {
+  if (line.telnet) telnet_line_send_waiting(line);
 }

@@ -1,6 +1,9 @@
 // Opening and closing the caller's line.
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -86,15 +89,31 @@ bool line_open_path(Line& line, const std::string& path) {
   return true;
 }
 
+bool line_open_descriptor(Line& line, int fd) {
+  line = Line{};
+  if (fd < 0 || ::fcntl(fd, F_GETFL) < 0) return false;
+  line.in_fd = line.out_fd = fd;
+  line.device = terminal_device(fd);
+  if (line.device != 0) line.restore_in = set_raw(fd, line.saved_in);
+  line.saved_flags_in = set_nonblocking(fd);
+  int bits;
+  line.modem_lines = ::ioctl(fd, TIOCMGET, &bits) == 0;
+  return true;
+}
+
 void line_close(Line& line) {
   if (line.restore_in) ::tcsetattr(line.in_fd, TCSADRAIN, &line.saved_in);
   if (line.restore_out) ::tcsetattr(line.out_fd, TCSADRAIN, &line.saved_out);
+  if (line.saved_notsent_lowat >= 0)
+    ::setsockopt(line.out_fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &line.saved_notsent_lowat,
+                 sizeof line.saved_notsent_lowat);
   if (line.owns_fds) {
     ::close(line.in_fd);
     if (line.out_fd != line.in_fd) ::close(line.out_fd);
   } else {
-    if (line.in_fd == 0 && line.saved_flags_in >= 0) ::fcntl(0, F_SETFL, line.saved_flags_in);
-    if (line.out_fd == 1 && line.saved_flags_out >= 0) ::fcntl(1, F_SETFL, line.saved_flags_out);
+    // Descriptors shared with the BBS get their mode back.
+    if (line.saved_flags_in >= 0) ::fcntl(line.in_fd, F_SETFL, line.saved_flags_in);
+    if (line.out_fd != line.in_fd && line.saved_flags_out >= 0) ::fcntl(line.out_fd, F_SETFL, line.saved_flags_out);
   }
   line = Line{};
 }

@@ -84,7 +84,11 @@ size_t port_pump_receive() {
 }
 
 size_t port_pump_transmit() {
-  if (!door_port.port_open || door_port.xoff_paused) return 0;
+  if (!door_port.port_open) return 0;
+  // The line's own protocol answers go out even while the caller holds the
+  // output with Ctrl-S.
+  line_send_waiting(door_port.line);
+  if (door_port.xoff_paused) return 0;
   door_port.last_pump_ns = clock_now_ns();
   size_t sent = 0;
   while (!door_port.transmit.empty()) {
@@ -103,8 +107,12 @@ bool port_wants_read() {
 }
 
 bool port_wants_write() {
-  return door_port.port_open && !door_port.line.hung_up && !door_port.xoff_paused &&
-         !door_port.transmit.empty();
+  if (!door_port.port_open || door_port.line.hung_up) return false;
+  return line_output_waiting(door_port.line) || (!door_port.xoff_paused && !door_port.transmit.empty());
+}
+
+bool port_input_waiting() {
+  return door_port.port_open && !door_port.rts_lowered && line_input_waiting(door_port.line);
 }
 
 size_t port_queue_some(std::string_view s) {

@@ -91,5 +91,7 @@ size_t port_pump_transmit();
 // True when the loop should wait for the line to be readable / writable.
 bool port_wants_read();
 bool port_wants_write();
+// The line holds caller's bytes it already decoded: read them without waiting.
+bool port_input_waiting();
 // A byte from the caller, handled as the UART's receive interrupt did.
 void port_take_byte(uint8_t b);

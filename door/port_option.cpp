@@ -47,6 +47,21 @@ bool parse_digits(std::string_view text, int base, size_t max_digits, unsigned& 
   return true;
 }
 
+// A descriptor number: decimal digits only, small enough for an int.
+bool parse_descriptor(std::string_view text, int& fd) {
+  unsigned value = 0;
+  if (!parse_digits(text, 10, 9, value)) return false;
+  fd = static_cast<int>(value);
+  return true;
+}
+
+// The line a DOOR32.SYS names when no option does.
+int door32_line(const DoorSession& s, PortChoice& out) {
+  if (!parse_descriptor(s.door32_handle, out.descriptor)) return 7;
+  out.kind = s.door32_comm_type == 2 ? PortKind::SOCKET : PortKind::HANDLE;
+  return 0;
+}
+
 int parse_option(std::string_view option, PortChoice& out) {
   std::string head = upper(option.substr(0, 12));
   size_t colons = 0;
@@ -65,6 +80,9 @@ int parse_option(std::string_view option, PortChoice& out) {
     if (n.empty()) return 7;
     out.kind = PortKind::TTY;
     out.path = std::string(n);
+  } else if (kind == "SOCK" || kind == "TEL") {
+    if (!parse_descriptor(n, out.descriptor)) return 7;
+    out.kind = kind == "SOCK" ? PortKind::SOCKET : PortKind::TELNET;
   } else if (kind[0] == 'F') {
     // FOSSIL COM n is the serial device the BBS already set up.
     if (!parse_digits(n, 10, 2, value) || value < 1) return 8;
@@ -100,6 +118,14 @@ int choose_port(DoorSession& s, const char* option2, const char* option3, PortCh
   if (s.door_local) return 0;
 
   const char* option = mentions_port(option3) ? option3 : mentions_port(option2) ? option2 : nullptr;
+  if (option == nullptr && s.drop_kind == DropFileKind::DOOR32_SYS) {
+    int code = door32_line(s, out);
+    if (code != 0) {
+      out = PortChoice{};
+      s.door_local = true;
+    }
+    return code;
+  }
   if (option == nullptr) {
     if (s.com_port >= 1 && s.com_port <= 4) {
       const StandardPort& port = standard_ports[s.com_port - 1];

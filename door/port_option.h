@@ -9,8 +9,15 @@
 //   PORT:D:<n>             DigiBoard: there is no such driver here (error 8)
 //   PORT:STD:<n>           the caller is on standard input and output
 //   PORT:TTY:<path>        a serial device or pseudo-terminal by path
+//   PORT:SOCK:<fd>         a telnet connection on inherited socket descriptor
+//                          fd, set up by the BBS (the door negotiates nothing)
+//   PORT:TEL:<fd>          telnet on descriptor fd (0: standard input and
+//                          output), the door negotiating as a telnet server
 // The option must begin with "PORT:" and hold exactly two ':' in its first 12
 // characters (error 7).  Errors 7 and 8 also mark the session local.
+// A DOOR32.SYS without an option names the line itself: comm type 2 is a
+// telnet connection on the socket of its handle, comm type 1 a serial line on
+// the descriptor of its handle (a handle that is no number: error 7).
 //
 // Nothing is opened here; the result says what to open.
 #pragma once
@@ -26,6 +33,9 @@ enum class PortKind : uint8_t {
   FOSSIL,  // serial device ttyS(driver_port), as set up by the BBS
   STDIO,   // standard input and output
   TTY,     // device by path
+  SOCKET,  // telnet on an inherited socket, set up by the BBS (descriptor)
+  TELNET,  // telnet served by the door on a descriptor (0: standard input and output)
+  HANDLE,  // serial line on an inherited descriptor (descriptor)
 };
 
 struct PortChoice {
@@ -34,6 +44,7 @@ struct PortChoice {
   uint16_t irq = 0;      // UART
   int driver_port = 0;   // FOSSIL: n - 1
   std::string path;      // TTY: the path as given; UART/FOSSIL: the standard device
+  int descriptor = -1;   // SOCKET, TELNET, HANDLE
 };
 
 // Decides the line.  Sets door_local, and for a UART door_port_base and

@@ -18,7 +18,8 @@ enum class DropFileKind : uint8_t {
   DORINFO,
   DOOR_SYS,
   GENERIC_SYS,
-  NONE,  // no drop file read yet
+  DOOR32_SYS,  // the socket doors' drop file: the line as a handle
+  NONE,        // no drop file read yet
 };
 
 // Why the door ends; each reason has its closing message (door_closing_message).
@@ -72,6 +73,7 @@ struct DropFileKept {
   char comment[31] = {};
   char doors_opened[6] = {};
   char messages_left[6] = {};
+  char door32_emulation = 0;      // DOOR32.SYS line 10, first character
   char discarded_line[16] = {};   // DORINFO line 6
   char colour_mode[6] = {};       // CALLINFO.BBS "COLOR" / "MONO"
   char callinfo_line12[256] = {};
@@ -139,6 +141,10 @@ struct DoorSession {
   // ---- The caller's line --------------------------------------------------
   uint16_t door_port_base = 0;
   uint16_t door_port_irq = 0;
+  // DOOR32.SYS: comm type (0 local, 1 serial, 2 telnet) and the line's handle
+  // as the file gives it (a descriptor the door inherited).
+  int16_t door32_comm_type = 0;
+  char door32_handle[12] = {};
 
   // ---- Set by the store before door_start ------------------------------------
   bool door_offhook_on_loss = false;

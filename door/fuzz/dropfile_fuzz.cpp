@@ -22,8 +22,8 @@ void check_terminated(const char (&field)[N]) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const DropFileKind kinds[] = {DropFileKind::DOOR_SYS, DropFileKind::DORINFO, DropFileKind::CALLINFO_BBS,
-                                       DropFileKind::GENERIC_SYS};
-  DropFileKind kind = kinds[data[0] % 4];
+                                       DropFileKind::GENERIC_SYS, DropFileKind::DOOR32_SYS};
+  DropFileKind kind = kinds[data[0] % 5];
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
   DoorSession s;
@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_terminated(s.door_node);
   check_terminated(s.city);
   check_terminated(s.kept.conference_list);
+  check_terminated(s.door32_handle);
+  check_terminated(s.kept.alias);
 
   std::string option(bytes.substr(0, bytes.find('\0')));
   PortChoice choice;

@@ -40,6 +40,14 @@ TEST(PortOption, Table) {
       {"2400", 1, "port:std:0", nullptr, 0, PortKind::STDIO, 0, 0, "", false},
       {"2400", 1, "PORT:TTY:/dev/Pts/7", nullptr, 0, PortKind::TTY, 0, 0, "/dev/Pts/7", false},
       {"2400", 1, "PORT:TTY:/a/b:c", nullptr, 0, PortKind::TTY, 0, 0, "/a/b:c", false},
+      // Telnet on a socket the BBS set up, or served by the door; letters
+      // that no hexadecimal base spells.
+      {"2400", 1, "PORT:SOCK:5", nullptr, 0, PortKind::SOCKET, 0, 0, "", false},
+      {"2400", 1, "port:sock:12", nullptr, 0, PortKind::SOCKET, 0, 0, "", false},
+      {"2400", 1, "PORT:TEL:0", nullptr, 0, PortKind::TELNET, 0, 0, "", false},
+      {"2400", 1, "PORT:SOCK:", nullptr, 7, PortKind::NONE, 0, 0, "", true},
+      {"2400", 1, "PORT:SOCK:x", nullptr, 7, PortKind::NONE, 0, 0, "", true},
+      {"2400", 1, "PORT:TEL:-1", nullptr, 7, PortKind::NONE, 0, 0, "", true},
       // Malformed: error 7; no driver: error 8.  Both make the session local.
       {"2400", 1, "PORT:2F8", nullptr, 7, PortKind::NONE, 0, 0, "", true},
       {"2400", 1, "PORT:2F8:16", nullptr, 7, PortKind::NONE, 0, 0, "", true},
@@ -70,6 +78,14 @@ TEST(PortOption, Table) {
       EXPECT_EQ(s.door_port_irq, c.irq) << what;
     }
   }
+}
+
+TEST(PortOption, SocketDescriptor) {
+  DoorSession s;
+  set_text(s.door_connect_speed, "38400");
+  PortChoice choice;
+  ASSERT_EQ(choose_port(s, "PORT:SOCK:12", nullptr, choice), 0);
+  EXPECT_EQ(choice.descriptor, 12);
 }
 
 TEST(PortOption, FossilDriverPort) {

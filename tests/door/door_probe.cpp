@@ -11,7 +11,8 @@
 //   door_probe run <program> <drop file> [port options]
 //       runs the program with the argument "hello" on the caller's line, then
 //       "STATUS <n>" and echoes the next line typed as "GOT [<line>]".
-// Each waits for one line (Enter) before it begins.
+// Each waits for one line (Enter) before it begins.  When the door cannot start,
+// door_start's code goes to standard error ("door_start <n>") and the status is 1.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
   const char* mode = argv[1];
   int lines = std::atoi(argv[2]);
   door_session.door_default_colour = 7;
-  if (door_start(argv[3], argc > 4 ? argv[4] : nullptr, argc > 5 ? argv[5] : nullptr) != 0) return 1;
+  if (int rc = door_start(argv[3], argc > 4 ? argv[4] : nullptr, argc > 5 ? argv[5] : nullptr); rc != 0) {
+    std::fprintf(stderr, "door_start %d\n", rc);  // the code, for the tests of bad drop files
+    return 1;
+  }
   door_set_ansi(1);
   door_puts("READY\r\n");
   door_read_command();

@@ -33,6 +33,8 @@ EXPECTED = (
     + [f"share/quillmart/examples/upload/{name}" for name in (
         "quillmart-upload.service", "quillmart-upload.timer", "quillmart-upload.cron")]
     + ["share/quillmart/examples/bbs/qmart-door"]
+    + [f"share/quillmart/examples/telnet/{name}" for name in (
+        "qmart-telnet-node", "qmart-telnet.socket", "qmart-telnet@.service")]
 )
 
 
@@ -81,7 +83,8 @@ def check_installed_tree(prefix, version):
               f"{program}.1 has its name line, synopsis and exit status")
 
     share = os.path.join(prefix, "share/quillmart")
-    for name in ("demo-store/QSZ.BAT", "demo-store/QYZ.BAT", "demo-store/QXZ.BAT", "examples/bbs/qmart-door"):
+    for name in ("demo-store/QSZ.BAT", "demo-store/QYZ.BAT", "demo-store/QXZ.BAT", "examples/bbs/qmart-door",
+                 "examples/telnet/qmart-telnet-node"):
         check(os.stat(os.path.join(share, name)).st_mode & stat.S_IXOTH, f"{name} can run")
     # A sysop copies the store as an ordinary user: every file can be read.
     unreadable = [p for p in found if p.startswith("share/") and not p.endswith("/")

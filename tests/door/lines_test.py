@@ -16,6 +16,7 @@ def test_tty_session_with_local_screen():
     with store() as st, Session(st, ["DOOR.SYS"], line="tty") as s:
         s.wait_for("Press (Enter) to continue")
         s.wait_for("Quillmart Online Shopping Store", term=s.local)
+        s.wait_for("12 (14400E) MARY SMITH", term=s.local)  # the status lines follow the window's output
         caller, local = s.screen, s.local
         check(caller.find("Quillmart Online Shopping Store") == local.find("Quillmart Online Shopping Store"),
               "the local screen mirrors the caller's")
@@ -48,6 +49,7 @@ def test_tty_session_with_local_screen():
 def test_local_session():
     with store(com="COM0:") as st, Session(st, ["DOOR.SYS"], line="local") as s:
         s.pass_title()
+        s.wait_for("12 (Local) MARY SMITH")
         check(s.screen.row(24).startswith("12 (Local) MARY SMITH"), f"status row 24: {s.screen.row(24)!r}")
         # A local up-arrow ends a line as Enter does; the empty answer asks again.
         s.send("\x1b[A")

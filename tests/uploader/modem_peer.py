@@ -232,6 +232,9 @@ def relay_to_rz(from_sender, to_sender, receive_dir, flags=("-q",), rate=None, h
     try:
         while time.monotonic() < deadline:
             ready, _, _ = select.select([from_sender, out], [], [], 0.5)
+            if from_sender not in ready:
+                # Nothing to send now: the wire stands idle and saves up no time.
+                line_free_at = max(line_free_at, time.monotonic())
             if out in ready:
                 data = os.read(out, 4096)
                 if not data:
@@ -253,11 +256,9 @@ def relay_to_rz(from_sender, to_sender, receive_dir, flags=("-q",), rate=None, h
                         on_hangup()
                     break
                 if rate:
-                    # The wire's schedule only restarts after a real pause, so
-                    # the relay's own overhead and late wake-ups are not lost time.
-                    now = time.monotonic()
-                    if line_free_at < now - 0.05:
-                        line_free_at = now
+                    # The wire goes on from where it stood: bytes that were
+                    # waiting while the relay slept are not held up by its own
+                    # late wake-ups, and an idle wire restarted above.
                     line_free_at += len(data) / rate
                     time.sleep(max(0.0, line_free_at - time.monotonic()))
                 try:

@@ -42,6 +42,7 @@ class ModemPeer:
         self.commands = []      # AT command lines received
         self.answers = []       # (prompt, answer bytes) of the board dialogue
         self.received = bytearray()  # every byte wiredrop sent
+        self.upload = bytearray()    # the bytes wiredrop sent to rz
         self.rz_status = None
         self.hung_up = False
         self.error = None
@@ -210,16 +211,18 @@ class ModemPeer:
     def _rz(self, hangup_after=None, flags=("-q",), rate=None, limit=90):
         self.rz_started = time.monotonic()
         self.rz_status = relay_to_rz(self.master, self.master, self.receive_dir, flags=flags, rate=rate,
-                                     hangup_after=hangup_after, limit=limit, on_hangup=self.hangup)
+                                     hangup_after=hangup_after, limit=limit, on_hangup=self.hangup,
+                                     record=self.upload)
         self.rz_ended = time.monotonic()
 
 
 def relay_to_rz(from_sender, to_sender, receive_dir, flags=("-q",), rate=None, hangup_after=None, limit=90,
-                on_hangup=None):
+                on_hangup=None, record=None):
     """Runs rz in `receive_dir` and carries bytes between it and a sender.
     `rate` (bytes a second) limits the sender-to-receiver direction like a
     modem line, 16 bytes at a time so back-pressure reaches the sender.
     `hangup_after` drops the line (on_hangup) after that many bytes.
+    `record`, a bytearray, collects what the sender sent.
     Returns rz's exit status."""
     rz = subprocess.Popen([shutil.which("rz") or "rz", *flags], cwd=receive_dir,
                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -251,6 +254,8 @@ def relay_to_rz(from_sender, to_sender, receive_dir, flags=("-q",), rate=None, h
                 if not data:
                     break
                 sent += len(data)
+                if record is not None:
+                    record += data
                 if hangup_after is not None and sent >= hangup_after:
                     if on_hangup:
                         on_hangup()

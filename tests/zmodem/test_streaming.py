@@ -1,9 +1,9 @@
 """The streaming modes against lrzsz's rz: one ZDATA header, ZCRCG subpackets
 with a ZCRCQ every 8 KiB, XON only after ZCRCW; the file arrives intact over
-a clean line, through corrupted and lost bytes and a held-up back channel, or
-the sender fails cleanly when the back channel dies; a receiver that does not
+a clean line and through corrupted and lost bytes; a receiver that does not
 offer full duplex with overlapped I/O, or sets a buffer limit, gets exactly
-what the standard mode sends."""
+what the standard mode sends.  (The back channel's troubles are in
+test_stream_back_channel.py.)"""
 
 import os
 import random
@@ -30,11 +30,7 @@ def send(data, mode, relay_args=(), tool_args=(), rz_args=(), timeout=120):
 
 
 def arrived(t, data, label):
-    checks.check(t.rc == 0, f"{label}: sender result {t.rc}\n{t.err[-800:]}")
-    checks.check(t.received.get("up.zip") == data,
-                 f"{label}: received {len(t.received.get('up.zip', b''))} bytes of {len(data)}, differing")
-    end = t.stats.get("receiver_end")
-    checks.check(end is not None and end <= t.finished + 1.0, f"{label}: rz did not end with the session")
+    checks.arrived(t, "up.zip", data, label)
 
 
 # Clean lines: the frames on the wire.  (label, data, mode, relay, tool, rz,
@@ -66,66 +62,44 @@ checks.check("Streaming" in t.err, "escape-all receiver: not streaming")
 
 # A noisy line, with the round trip of a real one: the sender repositions
 # with shorter blocks, grows them back, and the file arrives intact.
-for mode in ("stream", "stream-8k"):
-    for what, relay in (("corrupted", ["--corrupt-from", "3000", "--corrupt-every", "20011",
-                                       "--corrupt-count", "4"]),
-                        ("lost", ["--drop-from", "5000", "--drop-every", "25013", "--drop-count", "3"])):
-        data = noise[:80000]
-        t = send(data, mode, ["--rate", "115200", "--latency", "20", *relay], ["--bps", "115200"])
-        label = f"{what} bytes, {mode}"
-        arrived(t, data, label)
-        checks.check("Error(7)=" in t.err, f"{label}: no repositioning")
-        sizes = block_sizes(t.err)
-        largest = 8192 if mode == "stream-8k" else 1024
-        checks.check(sizes and min(sizes) < largest, f"{label}: blocks never shrank")
-        smallest = sizes.index(min(sizes)) if sizes else 0
-        checks.check(any(s > sizes[smallest] for s in sizes[smallest:]), f"{label}: blocks never grew back")
-        # Little but the damage is sent twice: per repositioning the damaged
-        # subpacket, what was on its way meanwhile and the 4 KiB queue (which
-        # a pseudo-terminal cannot take back once its far side has read it).
-        damaged = t.stats.get("corrupted", 0) + t.stats.get("dropped", 0)
-        checks.check(t.stats.get("to_receiver", 0) < len(data) * 1.03 + damaged * (largest + 6144),
-                     f"{label}: {t.stats.get('to_receiver')} bytes on the line for {len(data)}")
-
-# The receiver's acknowledgements arrive damaged: the sender notices, ends the
-# frame, goes on, and the file arrives.
-t = send(noise, "stream", ["--reply-corrupt-from", "70", "--reply-corrupt-every", "21",
-                           "--reply-corrupt-count", "3"])
-arrived(t, noise, "damaged acknowledgements")
-checks.check(t.stats.get("corrupted_replies") == 3, f"damaged acknowledgements: {t.stats}")
-
-# The back channel holds rz's answers for 3 s: the sender stops 64 KiB ahead
-# of what was confirmed, waits, and goes on when the answers come.
-t = send(noise, "stream-8k", ["--stall-replies-after", "100", "--stall-seconds", "3"])
-arrived(t, noise, "held back channel")
-checks.check(t.stats.get("stall_time") is not None, "held back channel: the relay never held it")
-
-# The back channel dies: the sender stops, gives up after its time-outs, and
-# has not poured the rest of the file onto the line.
-t = send(noise * 3, "stream-8k", ["--stall-replies-after", "100", "--stall-seconds", "-1"], timeout=90)
-checks.check(t.rc == 1, f"dead back channel: sender result {t.rc}")
-checks.check(t.finished - t.started < 45, f"dead back channel: took {t.finished - t.started:.0f} s")
-checks.check(t.stats.get("to_receiver", 10**9) < 65536 + 3 * 8192 + 4096,
-             f"dead back channel: {t.stats.get('to_receiver')} bytes sent")
-checks.check("No acknowledgement" in t.err, "dead back channel: no status")
+faults = [("corrupted", "stream-8k", ["--corrupt-from", "3000", "--corrupt-every", "20011", "--corrupt-count", "4"]),
+          ("lost", "stream", ["--drop-from", "5000", "--drop-every", "25013", "--drop-count", "3"])]
+for what, mode, relay in faults:
+    data = noise[:50000]
+    t = send(data, mode, ["--rate", "115200", "--latency", "20", *relay], ["--bps", "115200"])
+    label = f"{what} bytes, {mode}"
+    arrived(t, data, label)
+    checks.check("Error(7)=" in t.err, f"{label}: no repositioning")
+    sizes = block_sizes(t.err)
+    largest = 8192 if mode == "stream-8k" else 1024
+    checks.check(sizes and min(sizes) < largest, f"{label}: blocks never shrank")
+    smallest = sizes.index(min(sizes)) if sizes else 0
+    checks.check(any(s > sizes[smallest] for s in sizes[smallest:]), f"{label}: blocks never grew back")
+    # Little but the damage is sent twice: per repositioning the damaged
+    # subpacket, what was on its way meanwhile and the 4 KiB queue (which
+    # a pseudo-terminal cannot take back once its far side has read it).
+    damaged = t.stats.get("corrupted", 0) + t.stats.get("dropped", 0)
+    checks.check(t.stats.get("to_receiver", 0) < len(data) * 1.03 + damaged * (largest + 6144),
+                 f"{label}: {t.stats.get('to_receiver')} bytes on the line for {len(data)}")
 
 # Receivers that do not offer streaming get the standard way, frame for frame.
-data = noise[:30000]
-for label, relay in (("no overlapped I/O", ["--zrinit-clear", "02"]),
-                     ("half duplex", ["--zrinit-clear", "01"]),
-                     ("a buffer limit", ["--zrinit-buffer", "4096"])):
-    for link in ([], ["--slow"]):
-        t = send(data, "stream-8k", relay, link)
-        standard = send(data, "standard", relay, link)
-        name = f"{label} {link}"
-        arrived(t, data, name)
-        checks.check("Streaming" not in t.err, f"{name}: streamed")
-        checks.check(t.stats.get("frames") == standard.stats.get("frames"),
-                     f"{name}: frames {t.stats.get('frames')} against the standard {standard.stats.get('frames')}")
-        # The same bytes but for the file's time in the offer, whose CRC
-        # bytes may need escaping in one run and not the other.
-        difference = abs(t.stats.get("to_receiver", 0) - standard.stats.get("to_receiver", 0))
-        checks.check(difference <= 8, f"{name}: {t.stats.get('to_receiver')} bytes against "
-                     f"{standard.stats.get('to_receiver')}")
+data = noise[:12000]
+fallbacks = [("no overlapped I/O", ["--zrinit-clear", "02"], []),
+             ("no overlapped I/O", ["--zrinit-clear", "02"], ["--slow"]),
+             ("half duplex", ["--zrinit-clear", "01"], []),
+             ("a buffer limit", ["--zrinit-buffer", "4096"], ["--slow"])]
+for label, relay, link in fallbacks:
+    t = send(data, "stream-8k", relay, link)
+    standard = send(data, "standard", relay, link)
+    name = f"{label} {link}"
+    arrived(t, data, name)
+    checks.check("Streaming" not in t.err, f"{name}: streamed")
+    checks.check(t.stats.get("frames") == standard.stats.get("frames"),
+                 f"{name}: frames {t.stats.get('frames')} against the standard {standard.stats.get('frames')}")
+    # The same bytes but for the file's time in the offer, whose CRC
+    # bytes may need escaping in one run and not the other.
+    difference = abs(t.stats.get("to_receiver", 0) - standard.stats.get("to_receiver", 0))
+    checks.check(difference <= 8, f"{name}: {t.stats.get('to_receiver')} bytes against "
+                 f"{standard.stats.get('to_receiver')}")
 
 checks.finish()

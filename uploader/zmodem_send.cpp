@@ -282,7 +282,9 @@ int zmodem_send(ZmodemLine& line, std::string_view file_spec, bool slow_link, Zm
   int result = 1;
   for (size_t i = 0; i < files.size(); ++i) {
     line.status("Sending " + base_name(files[i]));
-    line.wait_ticks(3);
+    // The receiver is running once its "**" has been seen; only the
+    // standard way keeps its pause before each file.
+    if (mode == ZmodemMode::standard) line.wait_ticks(3);
     if (zmodem_send_file(line, files[i], i + 1 == files.size(), slow_link, mode) != 1) result = 0;
   }
   line.status("ZMODEM completed");

@@ -106,18 +106,22 @@ def rate_limited(rows, runs):
                   flush=True)
 
 
-def unthrottled(size, runs):
+def unthrottled(size, standard_size, runs):
+    """The standard mode pauses a tick after every block, so it gets a
+    smaller file: its figure is per second all the same."""
     data = random_data(size)
+    small = data[:standard_size]
     figures = {name: [] for name, _ in SENDERS}
     for run in range(runs):
         order = SENDERS[run % len(SENDERS):] + SENDERS[:run % len(SENDERS)]
         for name, args in order:
             results = {}
-            transfer(name, args, data, 0, 0, results)
+            payload = small if name == "standard" else data
+            transfer(name, args, payload, 0, 0, results)
             seconds, ok = results[name]
             if not ok:
                 print(f"<!-- {name} run {run}: FILE DIFFERS -->", flush=True)
-            figures[name].append(len(data) / 1024 / seconds)
+            figures[name].append(len(payload) / 1024 / seconds)
     print("| sender | KiB/s min/median/max | median against sz |")
     print("|---|---|---:|")
     sz_median = statistics.median(figures["sz"])
@@ -132,6 +136,8 @@ def main():
     ap.add_argument("--slow-kib", type=int, default=48, help="file size at 19,200 bit/s")
     ap.add_argument("--fast-kib", type=int, default=128, help="file size at 115,200 bit/s")
     ap.add_argument("--pty-kib", type=int, default=16384, help="file size unthrottled")
+    ap.add_argument("--pty-standard-kib", type=int, default=256,
+                    help="file size unthrottled for the standard mode")
     ap.add_argument("--only", choices=("slow", "fast", "pty"), help="one group of rows")
     args = ap.parse_args()
 
@@ -145,8 +151,9 @@ def main():
     if rows:
         rate_limited(rows, args.runs)
     if args.only in (None, "pty"):
-        print(f"\nUnthrottled pseudo-terminal, {args.pty_kib} KiB of random data\n")
-        unthrottled(args.pty_kib * 1024, args.runs)
+        print(f"\nUnthrottled pseudo-terminal, {args.pty_kib} KiB of random data "
+              f"({args.pty_standard_kib} KiB for the standard mode)\n")
+        unthrottled(args.pty_kib * 1024, args.pty_standard_kib * 1024, args.runs)
     print("\nload after:", " ".join(load()))
     print(subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
 

@@ -673,6 +673,17 @@ TEST_F(ZmodemSender, StreamsOnlyToReceiversThatOfferIt) {
   }
 }
 
+TEST_F(ZmodemSender, StreamingSpendsNoTicksButAfterTheClosing) {
+  // No pause before the file or after headers and blocks: the only ticks are
+  // the 2 after "OO" and the 9 quiet ones that end the session.
+  std::string path = make_file("ticks.zip", pattern(30000));
+  ZmodemScriptLine line;
+  FakeReceiver rx;
+  rx.attach(line);
+  EXPECT_EQ(zmodem_send(line, path, false, ZmodemMode::stream_8k), 1);
+  EXPECT_EQ(line.now, 2u + 9u);
+}
+
 TEST_F(ZmodemSender, StreamingRecoversWithShorterBlocks) {
   std::vector<uint8_t> data = pattern(100000);
   std::string path = make_file("noisy.zip", data);

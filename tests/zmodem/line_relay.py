@@ -31,7 +31,8 @@ forwards both directions:
                     receiver) once N bytes went from the sender to the receiver
   --dir DIR         the receiver's working directory
   --stats FILE      write figures as JSON at the end: bytes each way, the
-                    frame kinds the sender used, when the line was dropped
+                    frame kinds the sender used, when the line was dropped,
+                    when the receiver's last answer reached the sender
 
 The relay ends when the receiver has ended and its last bytes are delivered,
 or on SIGTERM, and exits with the receiver's status.
@@ -137,6 +138,7 @@ class Direction:
         self.total = 0
         self.src_open = True
         self.held_until = 0.0  # arrived bytes wait until then
+        self.last_delivered = None  # when the last bytes reached the far side
 
     def took(self, data, now):
         """Bytes read from the source.  A wire that stood idle starts sending
@@ -181,6 +183,8 @@ class Direction:
             try:
                 n = os.write(self.dst, self.out)
                 del self.out[:n]
+                if n:
+                    self.last_delivered = time.time()
             except BlockingIOError:
                 pass
             except OSError:
@@ -372,6 +376,7 @@ def main():
             "corrupted": corrupt.done,
             "corrupted_replies": corrupt_reply.done,
             "dropped": drop.done,
+            "last_reply": to_sender.last_delivered,
             "frames": dict(frames.counts),
         })
         with open(args.stats, "w") as f:

@@ -6,7 +6,8 @@ all sending to rz.
 
 Efficiency = file bytes / (line capacity in bytes a second x transfer time),
 with 10 bits a byte.  The transfer time runs from the start of the sender to
-the moment the receiver's answer to ZFIN reaches it (the relay records it).  On rate-limited lines the senders of one round run side by side, each
+the moment the receiver's ZFIN (its answer to the sender's) reaches the
+sender, as the relay records it.  On rate-limited lines the senders of one round run side by side, each
 on its own relay (they are bound by the line, not by the processors), and the
 order they start in turns from round to round.  Unthrottled, they run one
 after the other, in turns, and the figure is KiB/s.
@@ -52,10 +53,10 @@ def transfer(sender, args, data, rate, latency, results):
             tool_args.append("--slow")  # as wiredrop does at 19,200 and below
     t = zh.run({"bench.bin": data}, relay_args=relay_args, tool_args=tool_args,
                sender="tool" if args is not None else "sz", timeout=900, settle=35)
-    # The session is over for the sender once the receiver's last answer (to
-    # ZFIN) has reached it; the "OO" after it is not waited for, so a sender
-    # that exits at once and one that drains its line are timed alike.
-    end = t.stats.get("last_reply") or min(t.finished, t.stats.get("receiver_end") or t.finished)
+    # The session is over for the sender once the receiver's ZFIN has reached
+    # it; the "OO" after it is not waited for, so a sender that exits at once
+    # and one that drains its line are timed alike.
+    end = t.stats.get("zfin_reply") or min(t.finished, t.stats.get("receiver_end") or t.finished)
     ok = t.received.get("bench.bin") == data
     results[sender] = (end - t.started, ok)
 

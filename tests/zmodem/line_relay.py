@@ -32,7 +32,7 @@ forwards both directions:
   --dir DIR         the receiver's working directory
   --stats FILE      write figures as JSON at the end: bytes each way, the
                     frame kinds the sender used, when the line was dropped,
-                    when the receiver's last answer reached the sender
+                    when the receiver's ZFIN reached the sender
 
 The relay ends when the receiver has ended and its last bytes are delivered,
 or on SIGTERM, and exits with the receiver's status.
@@ -70,6 +70,7 @@ def crc16(data):
     return crc
 
 
+ZFIN_HEX = b"**\x18B08"
 ZRINIT_HEX = re.compile(rb"\*\*\x18B01([0-9a-f]{8})([0-9a-f]{4})")
 
 
@@ -138,7 +139,8 @@ class Direction:
         self.total = 0
         self.src_open = True
         self.held_until = 0.0  # arrived bytes wait until then
-        self.last_delivered = None  # when the last bytes reached the far side
+        self.delivered_tail = b""   # the last bytes delivered, to find headers across writes
+        self.zfin_delivered = None  # when a hex ZFIN header reached the far side
 
     def took(self, data, now):
         """Bytes read from the source.  A wire that stood idle starts sending
@@ -182,13 +184,21 @@ class Direction:
         if self.out and now >= self.held_until:
             try:
                 n = os.write(self.dst, self.out)
+                self.out_written = self.out[:n]
                 del self.out[:n]
                 if n:
-                    self.last_delivered = time.time()
+                    self.note_delivered(n)
             except BlockingIOError:
                 pass
             except OSError:
                 self.out.clear()
+
+    def note_delivered(self, n):
+        """Remembers when the first hex ZFIN header got through: for the
+        receiver's bytes, the moment its sender has the session's end."""
+        self.delivered_tail = (self.delivered_tail + bytes(self.out_written))[-32:]
+        if self.zfin_delivered is None and ZFIN_HEX in self.delivered_tail:
+            self.zfin_delivered = time.time()
 
     def next_event(self, now):
         times = []
@@ -376,7 +386,7 @@ def main():
             "corrupted": corrupt.done,
             "corrupted_replies": corrupt_reply.done,
             "dropped": drop.done,
-            "last_reply": to_sender.last_delivered,
+            "zfin_reply": to_sender.zfin_delivered,
             "frames": dict(frames.counts),
         })
         with open(args.stats, "w") as f:

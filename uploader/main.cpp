@@ -1,10 +1,12 @@
 // wiredrop: packs the day's checks table into a ZIP archive, dials the check
 // service's board, logs in by its prompt script and uploads the ZIP by ZMODEM.
 //
-//   wiredrop <store directory> <call attempts> [debug]
+//   wiredrop [--zmodem=MODE] <store directory> <call attempts> [debug]
 //
 // The modem's device follows the port number of CK.DAT (COM1 is the serial
 // device at base 3F8, normally /dev/ttyS0); WIREDROP_DEVICE names another.
+// MODE (or WIREDROP_ZMODEM) is how the upload uses the line: standard,
+// stream or stream-8k.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,6 +26,7 @@
 #include "uploader/script.h"
 #include "uploader/serial_port.h"
 #include "uploader/upload.h"
+#include "uploader/upload_options.h"
 #include "uploader/upload_table.h"
 #include "uploader/zip_archive.h"
 
@@ -135,6 +138,11 @@ int main(int argc, char** argv) {
   sio_keyboard_open(0);
   clear_screen();
 
+  std::string option_error;
+  if (!take_zmodem_option(argc, argv, std::getenv(kZmodemModeVariable), run.zmodem_mode, option_error)) {
+    std::printf("%s\n", option_error.c_str());
+    return 1;
+  }
   if (argc < 3) usage();
   run.debug = argc > 3 && decimal_value(argv[3]) != 0;
   run.attempts = decimal_value(argv[2]);

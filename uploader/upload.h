@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "settings/check_settings.h"
+#include "uploader/zmodem_mode.h"
 
 struct UploadRun {
   bool debug = false;
@@ -29,6 +30,7 @@ struct UploadRun {
   int port = 0;  // 0 is COM1
   int speed_code = -1;
   bool slow_link = false;
+  ZmodemMode zmodem_mode = ZmodemMode::standard;  // --zmodem or WIREDROP_ZMODEM
   bool port_open = false;
 
   // What went into the ZIP: the table as it was under its lock.

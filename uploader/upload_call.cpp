@@ -32,7 +32,7 @@ bool send_zip(UploadRun& run) {
   bool moved = !qvd.empty() && ::chdir(qvd.c_str()) == 0;
   std::string file = moved ? run.zip_path.substr(run.zip_path.rfind('/') + 1) : run.zip_path;
   UploaderZmodemLine line(run.port, [&mark] { mark.write(); });
-  int result = zmodem_send(line, file, run.slow_link);
+  int result = zmodem_send(line, file, run.slow_link, run.zmodem_mode);
   if (moved && ::chdir(run.start_directory.c_str()) != 0) {
     // The start directory vanished; every path used later is absolute or from the settings.
   }

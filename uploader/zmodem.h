@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "uploader/zmodem_mode.h"
+
 // Results of the sender's internal steps besides the frame types.
 enum : int {
   ZM_DONE = 0,
@@ -35,7 +37,7 @@ class ZmodemLine {
   virtual int put(const uint8_t* bytes, size_t count) = 0;
 
   // The next received byte; waits until the tick count has moved on `ticks`
-  // times (0: takes only what is already there).
+  // times.  With 0 it takes only what is already there and returns at once.
   virtual int get(int ticks) = 0;
 
   // True while the carrier is present.
@@ -81,12 +83,15 @@ class ZmodemLine {
 };
 
 // Sends every file matching `file_spec` (a DOS name, wildcards allowed) in
-// directory order.  `slow_link` is true at 19,200 bit/s and below: data then
-// streams without acknowledgements.  Returns 1 when every file went over
+// directory order.  `slow_link` is true at 19,200 bit/s and below: in the
+// standard mode data then goes without acknowledgements.  `mode` picks the
+// way the line is used (zmodem_mode.h).  Returns 1 when every file went over
 // completely, else 0.
-int zmodem_send(ZmodemLine& line, std::string_view file_spec, bool slow_link);
+int zmodem_send(ZmodemLine& line, std::string_view file_spec, bool slow_link,
+                ZmodemMode mode = ZmodemMode::standard);
 
 // Sends one file; `last` closes the session afterwards (ZFIN, "OO").  Returns
 // 1 when the receiver confirmed the whole file, 0 otherwise (a skipped file
 // included).
-int zmodem_send_file(ZmodemLine& line, std::string_view path, bool last, bool slow_link);
+int zmodem_send_file(ZmodemLine& line, std::string_view path, bool last, bool slow_link,
+                     ZmodemMode mode = ZmodemMode::standard);

@@ -16,11 +16,20 @@ void zm_put_raw(ZmodemEncoder& e, uint8_t byte) {
   e.last_sent = byte;
 }
 
-void zm_put_escaped(ZmodemEncoder& e, uint8_t byte) {
+namespace {
+
+bool needs_escape(const ZmodemEncoder& e, uint8_t byte) {
+  if (e.escape_controls && (byte & 0x60) == 0) return true;
   uint8_t low = byte & 0x7F;
-  bool escape = low == ZDLE || low == 0x10 || low == XON || low == XOFF ||
-                (low == '\r' && (e.last_sent & 0x7F) == '@') ||
-                (e.escape_controls && (byte & 0x60) == 0);
+  if (e.lean) return byte == ZDLE || low == XON || low == XOFF;
+  return low == ZDLE || low == 0x10 || low == XON || low == XOFF ||
+         (low == '\r' && (e.last_sent & 0x7F) == '@');
+}
+
+}  // namespace
+
+void zm_put_escaped(ZmodemEncoder& e, uint8_t byte) {
+  bool escape = needs_escape(e, byte);
   if (escape) {
     zm_put_raw(e, ZDLE);
     zm_put_raw(e, byte ^ 0x40);
@@ -90,13 +99,13 @@ bool zm_put_data(ZmodemEncoder& e, const uint8_t* data, size_t count, uint8_t en
     uint32_t reg = crc32_register(data, count);
     reg = crc32_update(reg, end);
     put_crc32(e, reg);
-    zm_put_raw(e, XON);
-    return true;
+  } else {
+    uint16_t crc = crc16_update(crc16(data, count), end);
+    zm_put_escaped(e, static_cast<uint8_t>(crc >> 8));
+    zm_put_escaped(e, static_cast<uint8_t>(crc));
   }
-  uint16_t crc = crc16_update(crc16(data, count), end);
-  zm_put_escaped(e, static_cast<uint8_t>(crc >> 8));
-  zm_put_escaped(e, static_cast<uint8_t>(crc));
-  if (end == ZCRCW) {
+  bool xon = end == ZCRCW || (e.crc32 && !e.lean);
+  if (xon) {
     zm_put_raw(e, XON);
     return true;
   }

@@ -146,10 +146,14 @@ int zm_get_header(ZmodemSession& s) {
   // What we sent must be on the wire before the wait for its answer starts.
   zm_flush(s);
   s.line.drain(kZmodemCharTimeout);
+  return zm_read_header(s, -1);
+}
 
+int zm_read_header(ZmodemSession& s, int first) {
   int garbage = 0;
   for (;;) {
-    int c = read7(s);
+    int c = first >= 0 ? first : read7(s);
+    first = -1;
     if (c < 0) return c;
     if (c == CAN) {
       // A run of CANs is the receiver cancelling.

@@ -9,3 +9,8 @@
 // CRC, a bad escape, a cancel or subpacket end inside a header, or more than
 // 32 bytes that start no header).
 int zm_get_header(ZmodemSession& s);
+
+// The same without the keyboard check and without waiting for the line to
+// drain, for reading the receiver's answers while data is still going out.
+// `first` is a byte already taken from the line ('*' or CAN, 7 bits), or -1.
+int zm_read_header(ZmodemSession& s, int first);

@@ -1,7 +1,6 @@
-// Sending files: the offer, the data phase with its resynchronisations, the
-// end of file and the closing of the session.
+// Sending files: the receiver's capabilities, the offer, the choice of data
+// phase and the closing of the session.
 #include <dirent.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -18,227 +17,34 @@
 #include "uploader/zmodem.h"
 #include "uploader/zmodem_header.h"
 #include "uploader/zmodem_session.h"
+#include "uploader/zmodem_steps.h"
 
 namespace {
 
-constexpr int kBufferSize = 1024;
-constexpr int kMinBlock = 32;
-
-// Bounds on a receiver that keeps answering without making progress: headers
-// it should not send, refusals of the same position, repeated ZACKs.
-constexpr int kMaxRetries = 10;
-constexpr int kMaxErrors = 100;
-
-enum PhaseResult { kPhaseDone, kPhaseSkipped, kPhaseError };
-
-struct OpenFile {
-  int fd = -1;
-  uint32_t size = 0;
-  ~OpenFile() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-bool ctrl_x_pressed(ZmodemSession& s) {
-  for (;;) {
-    int key = s.line.key();
-    if (key < 0) return false;
-    if (key == 24) return true;
-  }
-}
-
-// A seek the receiver asks for; a position past the end of the file fails.
-bool seek_to(OpenFile& file, uint32_t position) {
-  if (position > file.size) return false;
-  return lseek(file.fd, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
-}
-
-// Fills `buffer` from the file; fewer bytes only at the end of the file.
-ssize_t read_block(int fd, uint8_t* buffer, size_t count) {
-  size_t got = 0;
-  while (got < count) {
-    ssize_t n = read(fd, buffer + got, count - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(got);
-}
-
-bool is_failure(int type) {
-  return type == ZABORT || type == ZFIN || type == ZCAN || type == ZM_NO_CARRIER ||
-         type == ZM_TIMEOUT;
-}
-
-// Waits for the receiver to tell where it stands.  Gives ZRPOS (the file
-// already repositioned), ZRINIT, ZACK, ZSKIP, or ZM_ERROR.
-int resynchronise(ZmodemSession& s, OpenFile& file) {
-  for (int round = 0; round < kMaxRetries; ++round) {
-    int type = zm_get_header(s);
-    s.line.discard_input();
-    switch (type) {
-      case ZRPOS:
-        if (!seek_to(file, s.rx_pos)) {
-          zm_status(s, "File seek error");
-          return ZM_ERROR;
-        }
-        zm_status(s, "New Pos=%lu", static_cast<unsigned long>(s.rx_pos));
-        s.tx_pos = s.rx_pos;
-        return ZRPOS;
-      case ZRINIT:
-      case ZACK:
-      case ZSKIP:
-        return type;
-      default:
-        if (is_failure(type)) return ZM_ERROR;
-        zm_status(s, "Unspecified error!");
-        zm_send_binary_header(s, ZNAK, 0);
-    }
-  }
-  return ZM_ERROR;
-}
-
-// Tracks whether repeated ZRPOS requests still get anywhere.
-struct Progress {
-  uint32_t furthest = 0;
-  int stalls = 0;
-  // False when the receiver has asked for the same ground too often.
-  bool note_rpos(const ZmodemSession& s) {
-    if (s.rx_pos > furthest) {
-      furthest = s.rx_pos;
-      stalls = 0;
-      return true;
-    }
-    return ++stalls < kMaxRetries;
-  }
-};
-
-// Reads 1 tick at a time what the receiver sent meanwhile.  Returns true when
-// a pad or a CAN shows that a header is coming.
-bool receiver_interrupts(ZmodemSession& s, bool report) {
-  for (;;) {
-    int c = zm_read_byte(s, 1);
-    if (c < 0) return c == ZM_NO_CARRIER;
-    c &= 0x7F;
-    if (c == CAN) {
-      if (report) zm_status(s, "CAN !");
-      return true;
-    }
-    if (c == ZPAD) return true;
-  }
-}
-
-PhaseResult data_phase(ZmodemSession& s, OpenFile& file, uint8_t* buffer) {
-  s.block_length = kBufferSize;
-  s.blocks_needed = 1;
-  s.good_blocks = 0;
-  Progress progress{s.tx_pos, 0};
-
-  zm_pause(s, 1);
-  for (;;) {  // one ZDATA header each time round
-    zm_send_binary_header(s, ZDATA, s.tx_pos);
-    s.window = s.rx_buffer_length;
-    int reply = 0;
-    bool end_of_file = false;
-    while (reply == 0) {  // blocks streaming under the header
-      if (ctrl_x_pressed(s)) {
-        zm_status(s, "Aborted by USER");
-        zm_cancel(s);
-        return kPhaseError;
-      }
-      ssize_t n = read_block(file.fd, buffer, static_cast<size_t>(s.block_length));
-      if (n < 0) {
-        zm_status(s, "Error reading disk");
-        zm_cancel(s);
-        return kPhaseError;
-      }
-      uint8_t end;
-      const char* label;
-      if (n < s.block_length) {
-        end = ZCRCE, label = "ZCRCE";
-      } else if (s.rx_buffer_length != 0 && (s.window -= static_cast<int>(n)) <= 0) {
-        end = ZCRCW, label = "ZCRCW";
-      } else if (s.slow_link) {
-        end = ZCRCG, label = "ZCRCG";
-      } else {
-        end = ZCRCW, label = "ZCRCW";
-      }
-      zm_status(s, "%s: Pos=%lu", label, static_cast<unsigned long>(s.tx_pos));
-      zm_send_data(s, buffer, static_cast<size_t>(n), end);
-      s.tx_pos += static_cast<uint32_t>(n);
-
-      ++s.good_blocks;
-      if (s.block_length < kBufferSize && s.good_blocks > s.blocks_needed) {
-        s.block_length = std::min(s.block_length * 2, kBufferSize);
-        s.good_blocks = 0;
-      }
-
-      if (end == ZCRCW) {
-        reply = resynchronise(s, file);
-      } else if (receiver_interrupts(s, true)) {
-        if (s.line_failure != 0) return kPhaseError;
-        zm_status(s, "Trouble?");
-        s.encoder.out.clear();
-        s.line.discard_output();
-        zm_send_data(s, buffer, 0, ZCRCE);
-        reply = resynchronise(s, file);
-      } else if (end == ZCRCE) {
-        end_of_file = true;
-        break;
-      }
-    }
-
-    if (end_of_file) {
-      zm_status(s, "Sending EOF");
-      int acks = 0;
-      do {
-        zm_send_binary_header(s, ZEOF, s.tx_pos);
-        reply = resynchronise(s, file);
-      } while (reply == ZACK && ++acks < kMaxRetries);
-      if (reply == ZRINIT) return kPhaseDone;
-      if (reply == ZSKIP) return kPhaseSkipped;
-      if (reply != ZRPOS || !progress.note_rpos(s)) return kPhaseError;
-      zm_pause(s, 1);
-      continue;
-    }
-
-    for (;;) {
-      // Only a ZRINIT that answers the ZEOF confirms the file; one before it
-      // means the receiver has started over without the rest of the data.
-      if (reply == ZRINIT) return kPhaseError;
-      if (reply == ZSKIP) return kPhaseSkipped;
-      if (reply == ZACK) {
-        progress.stalls = 0;
-      } else if (reply == ZRPOS) {
-        ++s.errors;
-        zm_status(s, "Error(7)=%d", s.errors);
-        s.block_length = std::max(s.block_length / 4, kMinBlock);
-        s.blocks_needed = s.blocks_needed * 2 + 1;
-        s.good_blocks = 0;
-        if (!progress.note_rpos(s) || s.errors > kMaxErrors) {
-          zm_status(s, "Too many errors");
-          return kPhaseError;
-        }
-      } else {
-        return kPhaseError;
-      }
-      // Anything still arriving may be another header.
-      if (!receiver_interrupts(s, false)) break;
-      if (s.line_failure != 0) return kPhaseError;
-      reply = resynchronise(s, file);
-    }
-  }
-}
-
-// The file information: name in lower case, NUL, size and octal time.
-void build_file_info(uint8_t* buffer, const std::string& name, uint32_t size, long mtime) {
-  std::fill(buffer, buffer + kBufferSize, 0);
-  size_t length = std::min(name.size(), static_cast<size_t>(kBufferSize - 64));
+// The file information: name in lower case, NUL, size and octal time, in a
+// buffer of kStandardBlock bytes that starts all zero.  Returns the length of
+// the information with the NUL that ends it.
+size_t build_file_info(uint8_t* buffer, const std::string& name, uint32_t size, long mtime) {
+  std::fill(buffer, buffer + kStandardBlock, 0);
+  size_t length = std::min(name.size(), static_cast<size_t>(kStandardBlock - 64));
   for (size_t i = 0; i < length; ++i)
     buffer[i] = static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(name[i])));
-  snprintf(reinterpret_cast<char*>(buffer + length + 1), 63, "%lu %lo",
-           static_cast<unsigned long>(size), static_cast<unsigned long>(mtime));
+  int written = snprintf(reinterpret_cast<char*>(buffer + length + 1), 63, "%lu %lo",
+                         static_cast<unsigned long>(size), static_cast<unsigned long>(mtime));
+  return length + 1 + static_cast<size_t>(written) + 1;
+}
+
+// Streaming needs a receiver that answers while it takes data and sets no
+// buffer limit; with any other the standard way is kept.
+void choose_data_mode(ZmodemSession& s) {
+  const uint8_t both = ZRINIT_CANFDX | ZRINIT_CANOVIO;
+  s.streaming = s.mode != ZmodemMode::standard && (s.rx_header[3] & both) == both &&
+                s.rx_buffer_length == 0;
+  s.encoder.lean = s.streaming;
+  // Long subpackets only under a 32-bit CRC, which still guards 8 KiB well.
+  bool long_blocks = s.streaming && s.mode == ZmodemMode::stream_8k && s.encoder.crc32;
+  s.max_block = long_blocks ? kLargestBlock : kStandardBlock;
+  if (s.streaming) zm_status(s, "Streaming, blocks up to %d", s.max_block);
 }
 
 // Asks the receiver for its ZRINIT.  True once it came.
@@ -252,6 +58,7 @@ bool get_receiver_info(ZmodemSession& s) {
         s.encoder.crc32 = (s.rx_header[3] & ZRINIT_CANFC32) != 0;
         s.encoder.escape_controls = (s.rx_header[3] & ZRINIT_ESCCTL) != 0;
         if (s.encoder.crc32) zm_status(s, "Using CRC 32");
+        choose_data_mode(s);
         return true;
       case ZCHALLENGE:
         zm_send_hex_header(s, ZACK, s.rx_pos);
@@ -278,7 +85,7 @@ uint32_t file_crc(int fd, uint8_t* buffer) {
   uint32_t reg = 0xFFFFFFFFu;
   lseek(fd, 0, SEEK_SET);
   for (;;) {
-    ssize_t n = read_block(fd, buffer, kBufferSize);
+    ssize_t n = read_block(fd, buffer, kStandardBlock);
     if (n <= 0) break;
     reg = crc32_register(buffer, static_cast<size_t>(n), reg);
   }
@@ -286,9 +93,10 @@ uint32_t file_crc(int fd, uint8_t* buffer) {
   return reg;
 }
 
-// Offers the file until the receiver says where to start.
+// Offers the file until the receiver says where to start.  The standard way
+// sends the information padded to 1,024 bytes, streaming at its length.
 PhaseResult offer_file(ZmodemSession& s, OpenFile& file, uint8_t* buffer,
-                       const uint8_t* file_info) {
+                       const uint8_t* file_info, size_t info_length) {
   for (int offers = 0; offers < kMaxRetries; ++offers) {
     if (ctrl_x_pressed(s)) {
       zm_cancel(s);
@@ -297,7 +105,7 @@ PhaseResult offer_file(ZmodemSession& s, OpenFile& file, uint8_t* buffer,
     }
     const uint8_t options[4] = {0, 0, 0, ZCRESUM};
     zm_send_binary_header_bytes(s, ZFILE, options);
-    zm_send_data(s, file_info, kBufferSize, ZCRCW);
+    zm_send_data(s, file_info, s.streaming ? info_length : kStandardBlock, ZCRCW);
 
     int type;
     int inits = 0;
@@ -316,7 +124,8 @@ PhaseResult offer_file(ZmodemSession& s, OpenFile& file, uint8_t* buffer,
         }
         zm_status(s, "Setting start position =%lu", static_cast<unsigned long>(s.rx_pos));
         s.tx_pos = s.rx_pos;
-        return data_phase(s, file, buffer);
+        return s.streaming ? streaming_data_phase(s, file, buffer)
+                           : standard_data_phase(s, file, buffer);
       case ZCRC:
         zm_send_hex_header(s, ZCRC, file_crc(file.fd, buffer));
         break;
@@ -367,9 +176,11 @@ void report(ZmodemSession& s, const std::string& name, PhaseResult result, uint3
 
 }  // namespace
 
-int zmodem_send_file(ZmodemLine& line, std::string_view path, bool last, bool slow_link) {
+int zmodem_send_file(ZmodemLine& line, std::string_view path, bool last, bool slow_link,
+                     ZmodemMode mode) {
   ZmodemSession s(line);
   s.slow_link = slow_link;
+  s.mode = mode;
   s.errors = 0;
   std::string name = base_name(path);
   std::string file_path(path);
@@ -389,9 +200,9 @@ int zmodem_send_file(ZmodemLine& line, std::string_view path, bool last, bool sl
     return 0;
   }
 
-  std::vector<uint8_t> file_info(kBufferSize);
+  std::vector<uint8_t> file_info(kStandardBlock);
   long mtime = st.st_mtime > 0 ? static_cast<long>(st.st_mtime) : 0;
-  build_file_info(file_info.data(), name, size, mtime);
+  size_t info_length = build_file_info(file_info.data(), name, size, mtime);
 
   zm_put_raw(s.encoder, 'r');
   zm_put_raw(s.encoder, 'z');
@@ -408,9 +219,9 @@ int zmodem_send_file(ZmodemLine& line, std::string_view path, bool last, bool sl
   }
   file.size = size;
 
-  std::vector<uint8_t> buffer(kBufferSize);
+  std::vector<uint8_t> buffer(kLargestBlock);
   uint64_t start = line.ticks();
-  PhaseResult result = offer_file(s, file, buffer.data(), file_info.data());
+  PhaseResult result = offer_file(s, file, buffer.data(), file_info.data(), info_length);
   if (result == kPhaseDone) line.file_confirmed(name);
   report(s, name, result, size, line.ticks() - start);
   close(file.fd);
@@ -455,7 +266,7 @@ std::vector<std::string> matching_files(std::string_view spec) {
 
 }  // namespace
 
-int zmodem_send(ZmodemLine& line, std::string_view file_spec, bool slow_link) {
+int zmodem_send(ZmodemLine& line, std::string_view file_spec, bool slow_link, ZmodemMode mode) {
   std::string spec(file_spec);
   if (spec.empty()) {
     line.status("Enter Filename:");
@@ -472,8 +283,10 @@ int zmodem_send(ZmodemLine& line, std::string_view file_spec, bool slow_link) {
   int result = 1;
   for (size_t i = 0; i < files.size(); ++i) {
     line.status("Sending " + base_name(files[i]));
-    line.wait_ticks(3);
-    if (zmodem_send_file(line, files[i], i + 1 == files.size(), slow_link) != 1) result = 0;
+    // The receiver is running once its "**" has been seen; only the
+    // standard way keeps its pause before each file.
+    if (mode == ZmodemMode::standard) line.wait_ticks(3);
+    if (zmodem_send_file(line, files[i], i + 1 == files.size(), slow_link, mode) != 1) result = 0;
   }
   line.status("ZMODEM completed");
   // Whatever the receiver still says goes to the trace.

@@ -50,7 +50,7 @@ void zm_send_hex_header(ZmodemSession& s, int type, uint32_t position) {
 
 void zm_send_binary_header_bytes(ZmodemSession& s, int type, const uint8_t header[4]) {
   zm_put_binary_header(s.encoder, type, header);
-  if (type == ZDATA)
+  if (type == ZDATA || s.streaming)
     zm_flush(s);  // the data follows at once
   else
     zm_pause(s, 3);
@@ -63,7 +63,7 @@ void zm_send_binary_header(ZmodemSession& s, int type, uint32_t position) {
 }
 
 void zm_send_data(ZmodemSession& s, const uint8_t* data, size_t count, uint8_t end) {
-  if (zm_put_data(s.encoder, data, count, end))
+  if (zm_put_data(s.encoder, data, count, end) && !s.streaming)
     zm_pause(s, 1);
   else
     zm_flush(s);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "uploader/zmodem.h"
 #include "uploader/zmodem_frame.h"
@@ -13,8 +14,11 @@ struct ZmodemSession {
   explicit ZmodemSession(ZmodemLine& l) : line(l) {}
 
   ZmodemLine& line;
-  ZmodemEncoder encoder;           // also holds the CRC-32 and escape-all flags
+  ZmodemEncoder encoder;           // also holds the CRC-32, escape-all and lean flags
   bool slow_link = false;
+  ZmodemMode mode = ZmodemMode::standard;  // what the sysop asked for
+  bool streaming = false;          // the receiver's ZRINIT allows the streaming mode
+  int max_block = 1024;            // longest data subpacket
   uint32_t tx_pos = 0;             // position of the next data to send
   uint32_t rx_pos = 0;             // position carried by the last header received
   uint8_t rx_header[4] = {};       // P0-P3 of the last header received
@@ -25,6 +29,11 @@ struct ZmodemSession {
   int errors = 0;
   int window = 0;
   int line_failure = 0;            // first failed put (negative), sticky
+
+  // Streaming: where the receiver confirmed it stands, and the ends of the
+  // subpackets whose acknowledgement is still to come.
+  uint32_t acked_pos = 0;
+  std::vector<uint32_t> ack_requests;
 };
 
 // printf-style text on the status line.
@@ -41,13 +50,13 @@ void zm_pause(ZmodemSession& s, int ticks);
 int zm_read_byte(ZmodemSession& s, int ticks);
 
 // Hex and binary headers, flushed; binary ones other than ZDATA are followed
-// by a 3-tick pause.
+// by a 3-tick pause (none when streaming).
 void zm_send_hex_header(ZmodemSession& s, int type, uint32_t position);
 void zm_send_binary_header(ZmodemSession& s, int type, uint32_t position);
 void zm_send_binary_header_bytes(ZmodemSession& s, int type, const uint8_t header[4]);
 
 // A data subpacket, flushed; one that ends with an XON is followed by a
-// 1-tick pause.
+// 1-tick pause (none when streaming).
 void zm_send_data(ZmodemSession& s, const uint8_t* data, size_t count, uint8_t end);
 
 // Cancels the transfer on the line: eight CANs 2 ticks apart, ten backspaces.

@@ -3,16 +3,22 @@ wiredrop (serial port layer, script layer and ZMODEM sender) on a pseudo-
 terminal, its upload carried to rz at a fixed line rate, beside lrzsz's sz
 sending the same ZIP through the same relay.
 
-    QM_BIN=build-release/bin /usr/bin/python3 bench/uploader/line_bench.py [--kib 256]
+    QM_BIN=build-release/bin /usr/bin/python3 bench/uploader/line_bench.py [--kib 64] [--runs 5]
+
+Each round runs wiredrop in its three ZMODEM modes side by side (each with its
+own modem, board and line), then sz on the same ZIP through the same kind of
+relay; figures are min/median/max over the rounds.
 """
 
 import argparse
 import os
 import random
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,19 +41,19 @@ def random_table(store, kib):
         f.write(store_fixture.table_header(count) + records + b"\x1a")
 
 
-def wiredrop_run(kib, bps, speed_text):
+def wiredrop_run(kib, bps, speed_text, mode, results):
     store = Store(line_speed=speed_text)
     random_table(store, kib)
     peer = ModemPeer(board=BOARD + [("UPLOAD", {"rate": bps / 10 if bps else None, "limit": 900})],
                      receive_dir=store.received)
-    status, out = run_wiredrop(store, peer, timeout=900)
+    status, out = run_wiredrop(store, peer, timeout=900, args=["--zmodem=" + mode, store.store, "1"])
     size = os.path.getsize(os.path.join(store.archive, store.zip_name)) if status == 0 else 0
     seconds = peer.rz_ended - peer.rz_started
     zip_copy = tempfile.mktemp(suffix=".zip")
     if status == 0:
         shutil.copy(os.path.join(store.archive, store.zip_name), zip_copy)
     store.cleanup()
-    return status, size, seconds, zip_copy
+    results[mode] = (status, size, seconds, zip_copy)
 
 
 def sz_run(zip_path, bps):
@@ -66,24 +72,54 @@ def sz_run(zip_path, bps):
     return ok, seconds
 
 
+MODES = ("standard", "stream", "stream-8k")
+
+
+def spread(values, fmt):
+    return "/".join(fmt % v for v in (min(values), statistics.median(values), max(values)))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--kib", type=int, default=256, help="size of the checks table")
+    parser.add_argument("--kib", type=int, default=64, help="size of the checks table")
+    parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    print("| line | sender | ZIP bytes | seconds | efficiency |")
-    print("|---|---|---:|---:|---:|")
+    print("load before:", open("/proc/loadavg").read().strip(), flush=True)
+    print("| line | sender | ZIP bytes | seconds min/median/max | efficiency min/median/max |")
+    print("|---|---|---:|---|---|")
     for bps, speed_text in ((19200, "19200"), (None, "115200")):
-        status, size, seconds, zip_copy = wiredrop_run(args.kib, bps, speed_text)
         line = "%s bit/s" % format(bps, ",") if bps else "relay unlimited, port at 115,200"
-        if status != 0:
-            print("| %s | wiredrop | failed (exit %s) | | |" % (line, status))
-            continue
-        ok, sz_seconds = sz_run(zip_copy, bps)
-        os.unlink(zip_copy)
-        for who, secs in (("wiredrop", seconds), ("sz", sz_seconds if ok else float("nan"))):
-            eff = size / (bps / 10 * secs) if bps else size / 1024 / secs
-            print("| %s | %s | %d | %.2f | %s |" % (line, who, size, secs,
-                                                  "%.3f" % eff if bps else "%.0f KiB/s" % eff))
+        seconds = {who: [] for who in MODES + ("sz",)}
+        size = 0
+        for run in range(args.runs):
+            # The three modes side by side, each on its own line, then sz on the same ZIP.
+            results = {}
+            jobs = [threading.Thread(target=wiredrop_run, args=(args.kib, bps, speed_text, mode, results))
+                    for mode in MODES]
+            for j in jobs:
+                j.start()
+            for j in jobs:
+                j.join()
+            for mode in MODES:
+                status, size, secs, zip_copy = results[mode]
+                if status != 0:
+                    print("<!-- %s %s run %d: failed (exit %s) -->" % (line, mode, run, status), flush=True)
+                    continue
+                seconds[mode].append(secs)
+            ok, sz_seconds = sz_run(results[MODES[0]][3], bps)
+            if ok:
+                seconds["sz"].append(sz_seconds)
+            for mode in MODES:
+                if os.path.exists(results[mode][3]):
+                    os.unlink(results[mode][3])
+        for who in MODES + ("sz",):
+            if not seconds[who]:
+                continue
+            rates = [size / (bps / 10 * s) if bps else size / 1024 / s for s in seconds[who]]
+            shown = spread(rates, "%.3f") if bps else spread(rates, "%.0f") + " KiB/s"
+            print("| %s | %s | %d | %s | %s |" % (line, who if who == "sz" else "wiredrop " + who, size,
+                                                  spread(seconds[who], "%.2f"), shown), flush=True)
+    print("load after:", open("/proc/loadavg").read().strip())
 
 
 if __name__ == "__main__":

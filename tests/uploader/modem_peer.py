@@ -44,6 +44,7 @@ class ModemPeer:
         self.commands = []      # AT command lines received
         self.answers = []       # (prompt, answer bytes) of the board dialogue
         self.received = bytearray()  # every byte wiredrop sent
+        self.upload = bytearray()    # the bytes wiredrop sent to rz
         self.rz_status = None
         self.hung_up = False
         self.error = None
@@ -215,16 +216,18 @@ class ModemPeer:
     def _rz(self, hangup_after=None, flags=("-q",), rate=None, limit=90):
         self.rz_started = time.monotonic()
         self.rz_status = relay_to_rz(self.master, self.master, self.receive_dir, flags=flags, rate=rate,
-                                     hangup_after=hangup_after, limit=limit, on_hangup=self.hangup)
+                                     hangup_after=hangup_after, limit=limit, on_hangup=self.hangup,
+                                     record=self.upload)
         self.rz_ended = time.monotonic()
 
 
 def relay_to_rz(from_sender, to_sender, receive_dir, flags=("-q",), rate=None, hangup_after=None, limit=90,
-                on_hangup=None):
+                on_hangup=None, record=None):
     """Runs rz in `receive_dir` and carries bytes between it and a sender.
     `rate` (bytes a second) limits the sender-to-receiver direction like a
     modem line, 16 bytes at a time so back-pressure reaches the sender.
     `hangup_after` drops the line (on_hangup) after that many bytes.
+    `record`, a bytearray, collects what the sender sent.
     Returns rz's exit status."""
     rz = subprocess.Popen([shutil.which("rz") or "rz", *flags], cwd=receive_dir,
                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -237,6 +240,9 @@ def relay_to_rz(from_sender, to_sender, receive_dir, flags=("-q",), rate=None, h
     try:
         while time.monotonic() < deadline:
             ready, _, _ = select.select([from_sender, out], [], [], 0.5)
+            if from_sender not in ready:
+                # Nothing to send now: the wire stands idle and saves up no time.
+                line_free_at = max(line_free_at, time.monotonic())
             if out in ready:
                 data = os.read(out, 4096)
                 if not data:
@@ -253,16 +259,16 @@ def relay_to_rz(from_sender, to_sender, receive_dir, flags=("-q",), rate=None, h
                 if not data:
                     break
                 sent += len(data)
+                if record is not None:
+                    record += data
                 if hangup_after is not None and sent >= hangup_after:
                     if on_hangup:
                         on_hangup()
                     break
                 if rate:
-                    # The wire's schedule only restarts after a real pause, so
-                    # the relay's own overhead and late wake-ups are not lost time.
-                    now = time.monotonic()
-                    if line_free_at < now - 0.05:
-                        line_free_at = now
+                    # The wire goes on from where it stood: bytes that were
+                    # waiting while the relay slept are not held up by its own
+                    # late wake-ups, and an idle wire restarted above.
                     line_free_at += len(data) / rate
                     time.sleep(max(0.0, line_free_at - time.monotonic()))
                 try:

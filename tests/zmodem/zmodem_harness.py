@@ -107,6 +107,14 @@ class Checks:
             print("FAIL:", what, flush=True)
         return ok
 
+    def arrived(self, t, name, data, label):
+        """The sender succeeded, the file arrived whole and rz ended with the session."""
+        self.check(t.rc == 0, f"{label}: sender result {t.rc}\n{t.err[-800:]}")
+        got = t.received.get(name, b"")
+        self.check(got == data, f"{label}: received {len(got)} bytes of {len(data)}, differing")
+        end = t.stats.get("receiver_end")
+        self.check(end is not None and end <= t.finished + 1.0, f"{label}: rz did not end with the session")
+
     def finish(self):
         if self.failures:
             print(f"{len(self.failures)} failure(s)")

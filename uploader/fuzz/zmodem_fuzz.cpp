@@ -1,5 +1,6 @@
 // Arbitrary receiver bytes against the sender: first the header reader alone,
-// then a whole file transfer answered by the same bytes.  Time is virtual, so
+// then a whole file transfer answered by the same bytes, in the standard or a
+// streaming mode.  Time is virtual, so
 // every time-out passes at once; the sender must end without reading or
 // writing outside a buffer.
 #include <unistd.h>
@@ -52,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZmodemScriptLine line;
     line.input = input;
     line.carrier_drops_when_silent = (data[0] & 2) != 0;
-    zmodem_send_file(line, path, true, (data[0] & 4) != 0);
+    // Bits 3 and 4 pick the mode, so the streaming phase meets the bytes too.
+    const ZmodemMode modes[] = {ZmodemMode::standard, ZmodemMode::stream, ZmodemMode::stream_8k,
+                                ZmodemMode::stream_8k};
+    zmodem_send_file(line, path, true, (data[0] & 4) != 0, modes[(data[0] >> 3) & 3]);
   }
   return 0;
 }

@@ -31,6 +31,7 @@ TEST(ZmodemEscape, Table) {
     uint8_t last, byte;
     bool controls;
     std::vector<uint8_t> expected;
+    bool lean = false;
   } cases[] = {
       {0, 'a', false, {'a'}},
       {0, 0x18, false, {0x18, 0x58}},
@@ -54,13 +55,30 @@ TEST(ZmodemEscape, Table) {
       {0, 0x9F, true, {0x18, 0xDF}},
       {0, 0x20, true, {0x20}},
       {0, 0x7F, true, {0x7F}},
+      // Lean: ZDLE, XON and XOFF only; the Telenet characters go as they are.
+      {0, 0x18, false, {0x18, 0x58}, true},
+      {0, 0x11, false, {0x18, 0x51}, true},
+      {0, 0x91, false, {0x18, 0xD1}, true},
+      {0, 0x13, false, {0x18, 0x53}, true},
+      {0, 0x93, false, {0x18, 0xD3}, true},
+      {0, 0x98, false, {0x98}, true},
+      {0, 0x10, false, {0x10}, true},
+      {0, 0x90, false, {0x90}, true},
+      {'@', 0x0D, false, {0x0D}, true},
+      {'@', 0x8D, false, {0x8D}, true},
+      // A receiver that asks for every control character escaped still gets it.
+      {0, 0x98, true, {0x18, 0xD8}, true},
+      {0, 0x01, true, {0x18, 0x41}, true},
+      {0, 0x20, true, {0x20}, true},
   };
   for (const Case& c : cases) {
     ZmodemEncoder e;
     e.last_sent = c.last;
     e.escape_controls = c.controls;
+    e.lean = c.lean;
     zm_put_escaped(e, c.byte);
-    EXPECT_EQ(e.out, c.expected) << "byte " << int(c.byte) << " after " << int(c.last);
+    EXPECT_EQ(e.out, c.expected) << "byte " << int(c.byte) << " after " << int(c.last)
+                                 << (c.lean ? " lean" : "");
   }
 }
 
@@ -197,6 +215,26 @@ TEST(ZmodemHeader, BadInputTable) {
   }
 }
 
+TEST(ZmodemHeader, ReadsOnFromAPadOrCanAlreadyTaken) {
+  // While data streams, the sender sees a header's first byte before it
+  // reads the header; the rest must still read as the header.
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<uint8_t> whole = encoded(kind, ZRPOS, 70000);
+    ZmodemScriptLine line;
+    line.input.assign(whole.begin() + 1, whole.end());
+    ZmodemSession s(line);
+    EXPECT_EQ(zm_read_header(s, '*'), ZRPOS) << kind;
+    EXPECT_EQ(s.rx_pos, 70000u);
+  }
+  ZmodemScriptLine cancel;
+  cancel.input.assign(6, 0x18);
+  ZmodemSession s(cancel);
+  EXPECT_EQ(zm_read_header(s, 0x18), ZCAN);
+  // Nothing was drained or put: the stream's queue keeps going.
+  EXPECT_TRUE(cancel.output.empty());
+  EXPECT_EQ(cancel.drained_at, SIZE_MAX);
+}
+
 TEST(ZmodemHeader, CarrierAndKeyboard) {
   ZmodemScriptLine gone;
   gone.carrier_on = false;
@@ -216,39 +254,43 @@ TEST(ZmodemHeader, CarrierAndKeyboard) {
 
 TEST(ZmodemData, SubpacketEndsAndCrcs) {
   const std::vector<uint8_t> data = bytes_of("@\r\x18payload\x11");
-  for (bool crc32 : {false, true}) {
-    for (uint8_t end : {ZCRCE, ZCRCG, ZCRCQ, ZCRCW}) {
-      ZmodemEncoder e;
-      e.crc32 = crc32;
-      bool xon = zm_put_data(e, data.data(), data.size(), end);
-      EXPECT_EQ(xon, crc32 || end == ZCRCW);
-      std::vector<uint8_t> out = e.out;
-      EXPECT_EQ(out.back() == XON, xon);
-      if (xon) out.pop_back();
-      // Undo the escaping and find the end mark.
-      std::vector<uint8_t> plain;
-      size_t i = 0;
-      int mark = -1;
-      for (; i < out.size(); ++i) {
-        if (out[i] != ZDLE) {
-          plain.push_back(out[i]);
-          continue;
+  for (bool lean : {false, true}) {
+    for (bool crc32 : {false, true}) {
+      for (uint8_t end : {ZCRCE, ZCRCG, ZCRCQ, ZCRCW}) {
+        ZmodemEncoder e;
+        e.crc32 = crc32;
+        e.lean = lean;
+        bool xon = zm_put_data(e, data.data(), data.size(), end);
+        // Lean: an XON only where the receiver stops to answer.
+        EXPECT_EQ(xon, (crc32 && !lean) || end == ZCRCW) << lean << crc32 << end;
+        std::vector<uint8_t> out = e.out;
+        EXPECT_EQ(out.back() == XON, xon);
+        if (xon) out.pop_back();
+        // Undo the escaping and find the end mark.
+        std::vector<uint8_t> plain;
+        size_t i = 0;
+        int mark = -1;
+        for (; i < out.size(); ++i) {
+          if (out[i] != ZDLE) {
+            plain.push_back(out[i]);
+            continue;
+          }
+          uint8_t c = out[++i];
+          if (c >= ZCRCE && c <= ZCRCW && mark < 0) {
+            mark = c;
+            plain.push_back(c);
+            continue;
+          }
+          plain.push_back(c ^ 0x40);
         }
-        uint8_t c = out[++i];
-        if (c >= ZCRCE && c <= ZCRCW && mark < 0) {
-          mark = c;
-          plain.push_back(c);
-          continue;
+        ASSERT_EQ(mark, end);
+        ASSERT_EQ(plain.size(), data.size() + 1 + (crc32 ? 4 : 2));
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), plain.begin()));
+        if (crc32) {
+          EXPECT_EQ(crc32_register(plain.data(), plain.size()), kCrc32Residue);
+        } else {
+          EXPECT_EQ(crc16(plain.data(), plain.size()), 0);  // CRC-16 high byte first checks to 0
         }
-        plain.push_back(c ^ 0x40);
-      }
-      ASSERT_EQ(mark, end);
-      ASSERT_EQ(plain.size(), data.size() + 1 + (crc32 ? 4 : 2));
-      EXPECT_TRUE(std::equal(data.begin(), data.end(), plain.begin()));
-      if (crc32) {
-        EXPECT_EQ(crc32_register(plain.data(), plain.size()), kCrc32Residue);
-      } else {
-        EXPECT_EQ(crc16(plain.data(), plain.size()), 0);  // CRC-16 high byte first checks to 0
       }
     }
   }

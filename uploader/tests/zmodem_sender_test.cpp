@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -166,10 +167,15 @@ struct FakeReceiver {
   uint32_t pos = 0;
   int data_blocks = 0;   // data subpackets seen under ZDATA
   bool ignoring = false;
+  bool ack_zcrcq = true;         // answer a ZCRCQ with ZACK
+  bool hold_zcrcq_acks = false;  // ... but only just before the answer to ZEOF
+  std::vector<uint8_t> held_acks;
   // Returns true to refuse data subpacket number n (from 0) with ZRPOS.
   std::function<bool(int)> refuse = [](int) { return false; };
   // Replaces the answer to a frame when it returns true.
   std::function<bool(const Frame&, std::vector<uint8_t>&)> answer;
+  // Changes the usual answer to a frame (to damage it, say).
+  std::function<void(const Frame&, std::vector<uint8_t>&)> tamper;
   size_t seen = 0;
 
   void attach(ZmodemScriptLine& line) {
@@ -177,7 +183,10 @@ struct FakeReceiver {
       std::vector<Frame> frames = Decoder(l.output).frames();
       for (; seen < frames.size(); ++seen) {
         std::vector<uint8_t> reply;
-        if (!(answer && answer(frames[seen], reply))) reply = normal(frames[seen]);
+        if (!(answer && answer(frames[seen], reply))) {
+          reply = normal(frames[seen]);
+          if (tamper) tamper(frames[seen], reply);
+        }
         l.add_input(reply);
       }
     };
@@ -191,8 +200,14 @@ struct FakeReceiver {
         case ZDATA:
           ignoring = f.pos != pos;
           return {};
-        case ZEOF:
-          return f.pos == pos ? hex_bytes(ZRINIT, 0, 0, 0, flags) : std::vector<uint8_t>{};
+        case ZEOF: {
+          if (f.pos != pos) return {};
+          std::vector<uint8_t> reply = held_acks;
+          held_acks.clear();
+          std::vector<uint8_t> init = hex_bytes(ZRINIT, 0, 0, 0, flags);
+          reply.insert(reply.end(), init.begin(), init.end());
+          return reply;
+        }
         case ZFIN:
           return hex(ZFIN, 0);
         default:
@@ -212,7 +227,12 @@ struct FakeReceiver {
     }
     file.insert(file.end(), f.data.begin(), f.data.end());
     pos += static_cast<uint32_t>(f.data.size());
-    if (f.end == ZCRCW || f.end == ZCRCQ) return hex(ZACK, pos);
+    if (f.end == ZCRCW) return hex(ZACK, pos);
+    if (f.end == ZCRCQ && ack_zcrcq) {
+      if (!hold_zcrcq_acks) return hex(ZACK, pos);
+      std::vector<uint8_t> ack = hex(ZACK, pos);
+      held_acks.insert(held_acks.end(), ack.begin(), ack.end());
+    }
     return {};
   }
 };
@@ -443,15 +463,17 @@ TEST_F(ZmodemSender, HostileReceiversEndInBoundedTime) {
        }},
   };
   for (const Case& c : cases) {
-    for (bool slow : {false, true}) {
-      ZmodemScriptLine line;
-      FakeReceiver rx;
-      rx.answer = c.answer;
-      rx.attach(line);
-      EXPECT_EQ(zmodem_send_file(line, path, true, slow), 0) << c.name;
-      // Ten minutes of line time at most, and no endless output.
-      EXPECT_LT(line.now, 600 * 18u) << c.name << " " << slow;
-      EXPECT_LT(line.output.size(), 2000000u) << c.name;
+    for (ZmodemMode mode : {ZmodemMode::standard, ZmodemMode::stream, ZmodemMode::stream_8k}) {
+      for (bool slow : {false, true}) {
+        ZmodemScriptLine line;
+        FakeReceiver rx;
+        rx.answer = c.answer;
+        rx.attach(line);
+        EXPECT_EQ(zmodem_send_file(line, path, true, slow, mode), 0) << c.name;
+        // Ten minutes of line time at most, and no endless output.
+        EXPECT_LT(line.now, 600 * 18u) << c.name << " " << slow << " " << zmodem_mode_name(mode);
+        EXPECT_LT(line.output.size(), 2000000u) << c.name;
+      }
     }
   }
 }
@@ -572,6 +594,225 @@ TEST_F(ZmodemSender, EmptyOrMissingFiles) {
   EXPECT_EQ(zmodem_send(none, dir_ + "/nothing*.zip", false), 0);
   EXPECT_TRUE(none.saw_status("Cannot open " + dir_ + "/nothing*.zip"));
   EXPECT_TRUE(none.output.empty());
+}
+
+// --- Streaming ------------------------------------------------------------
+
+std::string block_ends(const ZmodemScriptLine& line) {
+  std::string ends;
+  for (const Frame& f : Decoder(line.output).frames())
+    if (!f.header && f.type == ZDATA) ends += static_cast<char>(f.end);
+  return ends;
+}
+
+// XON bytes as they went on the line (an XON in the data goes escaped).
+int raw_xons(const ZmodemScriptLine& line) {
+  return static_cast<int>(std::count(line.output.begin(), line.output.end(), XON));
+}
+
+std::string file_info(const ZmodemScriptLine& line) {
+  for (const Frame& f : Decoder(line.output).frames())
+    if (!f.header && f.type == ZFILE) return std::string(f.data.begin(), f.data.end());
+  return {};
+}
+
+TEST_F(ZmodemSender, StreamsOnlyToReceiversThatOfferIt) {
+  std::vector<uint8_t> data = pattern(40000);
+  std::string path = make_file("stream.zip", data);
+  utimbuf times{1700000000, 1700000000};
+  utime(path.c_str(), &times);
+  const std::string info = std::string("stream.zip") + '\0' + "40000 14524770400" + '\0';
+  const std::string by_1k = std::string("iiiiiiij") + "iiiiiiij" + "iiiiiiij" + "iiiiiiij" +
+                            "iiiiiii" + "h";
+  struct Case {
+    const char* name;
+    ZmodemMode mode;
+    uint8_t flags;
+    uint16_t buffer_length;
+    std::string ends;  // empty: the standard way, byte for byte
+  } cases[] = {
+      {"rz", ZmodemMode::stream, 0x23, 0, by_1k},
+      {"rz, 8 KiB", ZmodemMode::stream_8k, 0x23, 0, "jjjjh"},
+      {"CRC-16 keeps 1 KiB", ZmodemMode::stream_8k, 0x03, 0, by_1k},
+      {"escape-all receiver", ZmodemMode::stream, 0x63, 0, by_1k},
+      {"no overlapped I/O", ZmodemMode::stream_8k, 0x21, 0, ""},
+      {"half duplex", ZmodemMode::stream, 0x22, 0, ""},
+      {"a buffer limit", ZmodemMode::stream_8k, 0x23, 4096, ""},
+      {"standard asked for", ZmodemMode::standard, 0x23, 0, ""},
+  };
+  for (const Case& c : cases) {
+    for (bool slow : {false, true}) {
+      ZmodemScriptLine line;
+      FakeReceiver rx;
+      rx.flags = c.flags;
+      rx.buffer_length = c.buffer_length;
+      rx.attach(line);
+      ASSERT_EQ(zmodem_send_file(line, path, true, slow, c.mode), 1) << c.name;
+      EXPECT_EQ(rx.file, data) << c.name;
+      if (c.ends.empty()) {
+        ZmodemScriptLine plain;
+        FakeReceiver plain_rx;
+        plain_rx.flags = c.flags;
+        plain_rx.buffer_length = c.buffer_length;
+        plain_rx.attach(plain);
+        ASSERT_EQ(zmodem_send_file(plain, path, true, slow), 1);
+        EXPECT_EQ(line.output, plain.output) << c.name;
+        EXPECT_EQ(line.now, plain.now) << c.name;
+        EXPECT_EQ(file_info(line).size(), 1024u) << c.name;
+        continue;
+      }
+      EXPECT_EQ(block_ends(line), c.ends) << c.name << " " << slow;
+      EXPECT_EQ(count_headers(line, ZDATA), 1) << c.name;
+      // The information at its length: name, NUL, size and time, NUL.
+      EXPECT_EQ(file_info(line), info) << c.name;
+      // XON after the hex ZRQINIT and the ZFILE's ZCRCW only.
+      EXPECT_EQ(raw_xons(line), 2) << c.name;
+      // No pause anywhere but the one after the closing "OO".
+      EXPECT_EQ(line.now, 2u) << c.name;
+    }
+  }
+}
+
+TEST_F(ZmodemSender, StreamingSpendsNoTicksButAfterTheClosing) {
+  // No pause before the file or after headers and blocks: the only ticks are
+  // the 2 after "OO" and the 9 quiet ones that end the session.
+  std::string path = make_file("ticks.zip", pattern(30000));
+  ZmodemScriptLine line;
+  FakeReceiver rx;
+  rx.attach(line);
+  EXPECT_EQ(zmodem_send(line, path, false, ZmodemMode::stream_8k), 1);
+  EXPECT_EQ(line.now, 2u + 9u);
+}
+
+TEST_F(ZmodemSender, StreamingRecoversWithShorterBlocks) {
+  std::vector<uint8_t> data = pattern(100000);
+  std::string path = make_file("noisy.zip", data);
+  struct Case {
+    ZmodemMode mode;
+    std::vector<size_t> first;  // lengths of the first subpackets
+    size_t largest;
+  } cases[] = {
+      {ZmodemMode::stream, {1024, 256, 64, 64, 64, 64, 64, 64, 64, 64, 128}, 1024},
+      {ZmodemMode::stream_8k, {8192, 2048, 512, 512, 512, 512, 512, 512, 512, 512, 1024}, 8192},
+  };
+  for (const Case& c : cases) {
+    ZmodemScriptLine line;
+    FakeReceiver rx;
+    rx.refuse = [](int n) { return n < 2; };
+    rx.attach(line);
+    EXPECT_EQ(zmodem_send_file(line, path, true, false, c.mode), 1);
+    EXPECT_EQ(rx.file, data);
+    std::vector<size_t> lengths;
+    for (const Frame& f : data_frames(line))
+      if (!f.data.empty()) lengths.push_back(f.data.size());
+    ASSERT_GE(lengths.size(), c.first.size());
+    EXPECT_EQ(std::vector<size_t>(lengths.begin(), lengths.begin() + c.first.size()), c.first);
+    // Grown back to full length before the end.
+    EXPECT_EQ(lengths[lengths.size() - 2], c.largest);
+    EXPECT_TRUE(line.saw_status("Error(7)=2"));
+    // Each repositioning cut the stream and started a new header there.
+    EXPECT_EQ(count_headers(line, ZDATA), 3);
+    EXPECT_NE(line.discarded_at, SIZE_MAX);
+  }
+}
+
+TEST_F(ZmodemSender, LateAcknowledgementsDoNotRepeatTheEndOfFile) {
+  std::vector<uint8_t> data = pattern(50000);
+  std::string path = make_file("late.zip", data);
+  ZmodemScriptLine line;
+  FakeReceiver rx;
+  rx.hold_zcrcq_acks = true;  // they all arrive just before the ZRINIT
+  rx.attach(line);
+  EXPECT_EQ(zmodem_send_file(line, path, true, false, ZmodemMode::stream), 1);
+  EXPECT_EQ(rx.file, data);
+  EXPECT_EQ(count_headers(line, ZEOF), 1);
+  EXPECT_EQ(count_headers(line, ZDATA), 1);
+}
+
+TEST_F(ZmodemSender, AGarbledAnswerStartsANewFrame) {
+  std::vector<uint8_t> data = pattern(30000);
+  std::string path = make_file("garbled.zip", data);
+  ZmodemScriptLine line;
+  FakeReceiver rx;
+  int zcrcq = 0;
+  rx.tamper = [&zcrcq](const Frame& f, std::vector<uint8_t>& reply) {
+    if (!f.header && f.end == ZCRCQ && ++zcrcq == 1) reply[8] ^= 0x01;  // a hex digit of the ZACK
+  };
+  rx.attach(line);
+  EXPECT_EQ(zmodem_send_file(line, path, true, false, ZmodemMode::stream), 1);
+  EXPECT_EQ(rx.file, data);
+  EXPECT_TRUE(line.saw_status("Error(1)=1"));
+  // The frame ended with an empty ZCRCE and went on under a new header at
+  // the same place: nothing was sent twice.
+  EXPECT_EQ(count_headers(line, ZDATA), 2);
+  size_t sent = 0;
+  for (const Frame& f : data_frames(line)) sent += f.data.size();
+  EXPECT_EQ(sent, data.size());
+  EXPECT_EQ(line.discarded_at, SIZE_MAX);
+}
+
+TEST_F(ZmodemSender, AQuietBackChannelHoldsTheStream) {
+  std::vector<uint8_t> data = pattern(200000);
+  std::string path = make_file("quiet.zip", data);
+  // ZCRCQs go unanswered, but a ZCRCW is answered: the file gets through,
+  // never more than 64 KiB ahead of what the receiver confirmed.
+  {
+    ZmodemScriptLine line;
+    FakeReceiver rx;
+    rx.ack_zcrcq = false;
+    rx.attach(line);
+    EXPECT_EQ(zmodem_send_file(line, path, true, false, ZmodemMode::stream_8k), 1);
+    EXPECT_EQ(rx.file, data);
+    EXPECT_TRUE(line.saw_status("No acknowledgement"));
+    uint32_t since_ack = 0;
+    for (const Frame& f : data_frames(line)) {
+      since_ack += static_cast<uint32_t>(f.data.size());
+      EXPECT_LE(since_ack, 65536u + 8192u);
+      if (f.end == ZCRCW) since_ack = 0;
+    }
+  }
+  // The receiver stops answering altogether: the sender gives up without
+  // pouring the rest of the file onto the line.
+  {
+    ZmodemScriptLine line;
+    FakeReceiver rx;
+    rx.answer = [&rx](const Frame& f, std::vector<uint8_t>&) { return rx.pos >= 20000 && !f.header; };
+    rx.attach(line);
+    EXPECT_EQ(zmodem_send_file(line, path, true, false, ZmodemMode::stream_8k), 0);
+    size_t sent = 0;
+    for (const Frame& f : data_frames(line)) sent += f.data.size();
+    EXPECT_LT(sent, 20000u + 65536u + 2 * 8192u);
+    EXPECT_LT(line.now, 3 * 180u + 20);
+  }
+}
+
+TEST_F(ZmodemSender, NoTickIsSpentPerBlockBeyondThePauses) {
+  // Each block costs the standard way its 1-tick pause after the XON and
+  // nothing else; streaming costs no ticks at all.
+  struct Case {
+    ZmodemMode mode;
+    bool slow;
+    uint64_t ticks_per_block;
+  } cases[] = {
+      {ZmodemMode::standard, false, 1},
+      {ZmodemMode::standard, true, 1},
+      {ZmodemMode::stream, false, 0},
+  };
+  std::string short_file = make_file("short.dat", pattern(20 * 1024));
+  std::string long_file = make_file("long.dat", pattern(40 * 1024));
+  for (const Case& c : cases) {
+    uint64_t ticks[2];
+    int i = 0;
+    for (const std::string& path : {short_file, long_file}) {
+      ZmodemScriptLine line;
+      FakeReceiver rx;
+      rx.attach(line);
+      EXPECT_EQ(zmodem_send_file(line, path, true, c.slow, c.mode), 1);
+      ticks[i++] = line.now;
+    }
+    EXPECT_EQ(ticks[1] - ticks[0], 20 * c.ticks_per_block)
+        << zmodem_mode_name(c.mode) << " " << c.slow;
+  }
 }
 
 }  // namespace

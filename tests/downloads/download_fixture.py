@@ -246,12 +246,12 @@ def wait_gone(s, text, timeout=10):
         s.pump(0.05)
 
 
-def processes_in(directory):
+def processes_in(directory, exclude=None):
     """Processes whose working directory is `directory` (a transfer program
-    runs in the store's directory)."""
+    runs in the store's directory), but `exclude`."""
     found = []
     for pid in os.listdir("/proc"):
-        if not pid.isdigit():
+        if not pid.isdigit() or int(pid) == exclude:
             continue
         try:
             if os.readlink(f"/proc/{pid}/cwd") == directory:
@@ -262,12 +262,14 @@ def processes_in(directory):
     return found
 
 
-def no_process_left(store, timeout=5):
+def no_process_left(store, timeout=5, exclude=None):
+    """The processes left in the store's directory after `timeout` seconds
+    (killed, so that a failing test leaves none behind)."""
     directory = os.path.realpath(store.dir)
     end = time.monotonic() + timeout
-    while processes_in(directory) and time.monotonic() < end:
+    while processes_in(directory, exclude) and time.monotonic() < end:
         time.sleep(0.05)
-    left = processes_in(directory)
+    left = processes_in(directory, exclude)
     for pid, _ in left:
         try:
             os.kill(pid, signal.SIGKILL)

@@ -130,6 +130,9 @@ void restore_after_program(uint8_t colour) {
   ScreenModel& screen = local_screen();
   screen.set_window_bottom(23);
   screen.set_attr(colour);
+  // The ticks that passed while the program ran are skipped, not run late:
+  // a long transfer is neither inactivity nor time on the clock.
+  watch_run_due_ticks();
   watch_reset_idle();
   door_watch.suspended = false;
   status_clear();

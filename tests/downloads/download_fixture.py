@@ -59,9 +59,9 @@ def write_program(store, name, text, mode=0o755):
     os.chmod(store.path(name), mode)
 
 
-def enter(store, line, drop="DOOR.SYS"):
+def enter(store, line, drop="DOOR.SYS", faketime=None):
     """A caller at the main menu on a PORT:STD:0 ("std") or PORT:TTY: ("tty") line."""
-    s = Session(store, [drop, "PORT:STD:0"] if line == "std" else [drop], line=line)
+    s = Session(store, [drop, "PORT:STD:0"] if line == "std" else [drop], line=line, faketime=faketime)
     s.pass_title(20)
     return s
 

@@ -121,4 +121,21 @@ def test_picture_prompt():
             check(s.wait_exit() == 0, "leaves")
 
 
-run_tests(test_failing_programs_and_the_stacked_word, test_picture_prompt)
+def test_a_long_transfer_is_no_idle_time():
+    """The watches rest while a program has the line: five minutes of
+    transfer (the clock sped up sixty times) are neither inactivity, which
+    ends a call after three minutes, nor a carrier lost."""
+    with download_store(ITEMS, batch_files=False) as store:
+        write_program(store, "QSZ.BAT", "#!/bin/sh\nsleep 300\n")
+        with enter(store, "std", faketime="+0 x60") as s:
+            answer(s, "5", SELECTION)
+            s.send("1\r")
+            wait_at(s, 18, 31, "Transfer complete", timeout=30)
+            s.wait_for("Enter Selection - ")
+            check(s.screen.raw.find(b"Keyboard Timeout") < 0, "the call goes on after the transfer")
+            s.send("8\r")
+            check(s.wait_exit() == 0, "leaves")
+            check(s.screen.raw.find(b"Keyboard Timeout") < 0, "and not for inactivity")
+
+
+run_tests(test_failing_programs_and_the_stacked_word, test_picture_prompt, test_a_long_transfer_is_no_idle_time)

@@ -33,11 +33,10 @@ constexpr long kLeftoverStepNs = 50'000'000;
 
 // The door keeps its descriptors non-blocking; a program expects blocking
 // ones (they share the open file).  Returns the flags before.
-int set_blocking(int fd, bool blocking) {
+int make_blocking(int fd) {
   if (fd < 0) return -1;
   int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0) return -1;
-  ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return flags;
 }
 
@@ -249,8 +248,8 @@ ChildLine child_line_take() {
   if (!door_port.port_open || door_session.door_local || door_session.door_remote_off) return line;
   line.in_fd = door_port.line.in_fd;
   line.out_fd = door_port.line.out_fd;
-  line.saved_flags_in = set_blocking(line.in_fd, true);
-  line.saved_flags_out = set_blocking(line.out_fd, true);
+  line.saved_flags_in = make_blocking(line.in_fd);
+  line.saved_flags_out = make_blocking(line.out_fd);
   line.restore_modes = ::isatty(line.in_fd) && ::tcgetattr(line.in_fd, &line.modes) == 0;
   return line;
 }

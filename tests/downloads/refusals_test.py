@@ -130,12 +130,12 @@ def test_a_long_transfer_is_no_idle_time():
         with enter(store, "std", faketime="+0 x60") as s:
             answer(s, "5", SELECTION)
             s.send("1\r")
-            wait_at(s, 18, 31, "Transfer complete", timeout=30)
+            # The door's pauses last a sixtieth here: the texts go by too fast to be looked at.
+            s.wait_raw(b"\x1b[18;31HTransfer complete", timeout=30)
             s.wait_for("Enter Selection - ")
-            check(s.screen.raw.find(b"Keyboard Timeout") < 0, "the call goes on after the transfer")
             s.send("8\r")
             check(s.wait_exit() == 0, "leaves")
-            check(s.screen.raw.find(b"Keyboard Timeout") < 0, "and not for inactivity")
+            check(s.screen.raw.find(b"Keyboard Timeout") < 0, "the call went on after the transfer")
 
 
 run_tests(test_failing_programs_and_the_stacked_word, test_picture_prompt, test_a_long_transfer_is_no_idle_time)

@@ -6,6 +6,7 @@
 #include "ordering/dialogues/order_dialogue.h"
 #include "store/cart_screens.h"
 #include "store/categories.h"
+#include "store/download.h"
 
 namespace {
 
@@ -49,11 +50,13 @@ void run_selection(char key, Order& order) {
     case 'S':
       quote_on_screen(order, false);
       break;
-    case '5': case 'D':  // the quote's download dialogue arrives with downloads
+    case '5': case 'D':
       build_quote_for_download(order);
+      download(DownloadKind::quote);
       break;
-    case '6': case 'O':  // the receipt's download dialogue arrives with downloads
+    case '6': case 'O':
       order_from_menu(order, kStoreScreens);
+      if (order.order_method != kPayNone) download(DownloadKind::receipt);
       break;
     case '7': case 'I':
       show_instructions();

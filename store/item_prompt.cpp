@@ -142,7 +142,7 @@ int item_prompt(Catalog& catalog, const ListPage& page) {
 
     if (answer()[0] == 'S') answer_from_stock_search(catalog, page);
     if (answer()[0] == 'D') {
-      if (download_picture() == 0) return 0;
+      if (download_picture(catalog) == 0) return 0;
       set_answer("Q");
     }
     if (answer()[0] == 'V') {

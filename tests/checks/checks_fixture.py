@@ -7,7 +7,7 @@ import os
 import shutil
 import sys
 
-from qmart_harness import QM_SOURCE, Session, check
+from qmart_harness import QM_SOURCE, Session, check, skip_receipt_download
 
 sys.path.insert(0, os.path.join(QM_SOURCE, "tests", "store"))
 from store_fixture import Item, answer, convert, settle  # noqa: E402
@@ -158,7 +158,10 @@ def finish_order(s):
     s.send("4\r")
     pages_until(s, "Enter your selection?")
     reply(s, "Y", "Press (Enter) to continue", timeout=20)
-    reply(s, "", "Enter Selection - ")
+    s.send("\r")
+    skip_receipt_download(s)
+    s.wait_for("Enter Selection - ")
+    settle(s, 0.15)
 
 
 def pages_until(s, text, timeout=30):

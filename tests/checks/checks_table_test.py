@@ -5,7 +5,7 @@ recording at the same moment."""
 import os
 import stat
 
-from qmart_harness import Session, Store, check, door_sys, run_tests
+from qmart_harness import Session, Store, check, door_sys, run_tests, skip_receipt_download
 from checks_fixture import (FIELD_NAMES, REVIEW, check_store, company_check, fill_cart, finish_order,
                             pages_until, personal_check, read_dbfread, read_xbase, reply)
 from store_fixture import settle
@@ -150,7 +150,9 @@ def test_two_nodes_at_once():
                 s.send("Y\r")
             for s in sessions:
                 s.wait_for("Press (Enter) to continue", 20)
-                reply(s, "", "Enter Selection - ")
+                s.send("\r")
+                skip_receipt_download(s)
+                s.wait_for("Enter Selection - ")
                 s.send("8\r")
                 check(s.wait_exit() == 0, "leaves")
         finally:

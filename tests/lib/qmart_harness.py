@@ -406,5 +406,20 @@ class Session:
         self.wait_for("Enter Selection - ", timeout)
 
 
+def skip_receipt_download(s, timeout=10):
+    """After a confirmed order the store offers the receipt's download; this
+    leaves that dialogue with F.  An order that was not recorded offers none:
+    then the main menu is already there."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if s.screen.find("Download the Receipt") and s.screen.find("Enter your selection?"):
+            s.send("F\r")
+            return
+        if s.screen.find("Enter Selection - "):
+            return
+        s.pump(0.05)
+    raise TestFailure(f"neither the receipt's download nor the menu came; the screen holds:\n{s.screen.text()}")
+
+
 def pcb_int16(image, offset):
     return struct.unpack_from("<h", image, offset)[0]

@@ -8,7 +8,7 @@ import threading
 
 import dbfread
 
-from qmart_harness import Session, check, door_sys, run_tests
+from qmart_harness import Session, check, door_sys, run_tests, skip_receipt_download
 from order_fixture import Item, mark, order_store
 
 NODES, ORDERS = 4, 20
@@ -42,6 +42,7 @@ def place_order(s, first):
     s.wait_for("THANK YOU", 30)
     s.wait_for("Press (Enter)", 30)
     s.send("\r")
+    skip_receipt_download(s, 30)
     s.wait_for("MAIN MENU", 30)
     s.wait_for("Enter Selection - ", 30)
 

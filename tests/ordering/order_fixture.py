@@ -9,7 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.environ.get("QM_SOURCE", ""), "tests", "store"))
 
-from qmart_harness import QM_BIN, QM_SOURCE, Session, check, door_sys  # noqa: E402
+from qmart_harness import QM_BIN, QM_SOURCE, Session, check, door_sys, skip_receipt_download  # noqa: E402
 from store_fixture import Item, answer, make_store, settle  # noqa: E402,F401
 
 ITEM_PROMPT = "D) Download Picture  Num) Select by Number  S)tock No.   ?"
@@ -154,6 +154,7 @@ def finish_order(s, shipping="1", confirm="Y", review=()):
         s.wait_for("THANK YOU")
         s.wait_for("Press (Enter)")
         s.send("\r")
+        skip_receipt_download(s)
     s.wait_for("Enter Selection - ")
     return preview
 

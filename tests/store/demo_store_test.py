@@ -36,12 +36,16 @@ def test_prepared_store_works():
             check(os.path.exists(os.path.join(store.dir, name)), f"{name} is in the store")
         check(os.path.isdir(os.path.join(store.dir, "CHECKS")) and os.path.isdir(os.path.join(store.dir, "INV")),
               "CHECKS and INV are made")
-        check(os.access(os.path.join(store.dir, "QSZ.BAT"), os.X_OK), "the batch files are executable")
         records = list(dbfread.DBF(os.path.join(store.dir, "QMART.DBF")))
         stock = [r["QUANTITY"].strip() for r in records]
         check(len(records) > 200 and stock.count("0") > 5 and stock.count("U") > 50 and
               any(s.isdigit() and int(s) > 0 for s in stock), "some items counted, some unlimited, some out")
         check(sum(1 for r in records if r["GIFNAME"].strip()) == 5, "five items have pictures")
+        for r in records:
+            name = r["GIFNAME"].strip()
+            check(not name or os.path.isfile(os.path.join(store.dir, "PIC", name)), f"{name} is in PIC/")
+        for name in ("QSZ.BAT", "QYZ.BAT", "QXZ.BAT"):
+            check(os.access(os.path.join(store.dir, name), os.X_OK), f"{name} is executable")
         check(sum(1 for r in records if r["CATEGORY"].startswith("*DEL")) == 1, "one withdrawn item")
         cat = open(os.path.join(store.dir, "QMART.CAT"), "rb").read().split(b"\r\n")
         check(len(cat) == 13 and b"*DEL" not in b"".join(cat), "thirteen categories, none withdrawn")

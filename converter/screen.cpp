@@ -9,7 +9,7 @@
 #include <csignal>
 #include <string>
 
-#include "converter/stop_signals.h"
+#include "converter/stop_flag.h"
 
 namespace {
 

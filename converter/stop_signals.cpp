@@ -7,21 +7,20 @@
 #include <csignal>
 
 #include "converter/screen.h"
+#include "converter/stop_flag.h"
 
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-volatile sig_atomic_t stop_signal = 0;
-
 void on_stop_signal(int signal_number) {
-  if (stop_signal != 0) {
+  if (stop_requested() != 0) {
     screen_restore_cursor_from_signal();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
     _exit(128 + signal_number);
   }
-  stop_signal = signal_number;
+  note_stop_signal(signal_number);
 }
 
 // Ctrl-Z: the shell gets its cursor back while 2qmart is stopped, and the
@@ -57,8 +56,6 @@ void install_stop_signals() {
   set_handler(SIGTSTP, on_suspend, SA_RESTART);
 }
 
-int stop_requested() { return stop_signal; }
-
 bool wait_for_input(int fd) {
   // The stop signals stay blocked except inside ppoll(), so one that comes
   // between the check and the wait still wakes the wait.
@@ -67,7 +64,7 @@ bool wait_for_input(int fd) {
   for (int signal_number : kStopSignals) sigaddset(&blocked, signal_number);
   sigprocmask(SIG_BLOCK, &blocked, &before);
   for (;;) {
-    if (stop_signal != 0) {
+    if (stop_requested() != 0) {
       sigprocmask(SIG_SETMASK, &before, nullptr);
       end_by_stop_signal();
     }
@@ -81,7 +78,7 @@ bool wait_for_input(int fd) {
 
 void end_by_stop_signal() {
   screen_finish();
-  int signal_number = stop_signal != 0 ? stop_signal : SIGTERM;
+  int signal_number = stop_requested() != 0 ? stop_requested() : SIGTERM;
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);

@@ -5,10 +5,9 @@
 // cursor).  A closed output pipe is not a reason to stop converting.
 #pragma once
 
-void install_stop_signals();
+#include "converter/stop_flag.h"  // stop_requested()
 
-// The signal that asked the program to stop, or 0.
-int stop_requested();
+void install_stop_signals();
 
 // Waits until `fd` has input (or its end) to read.  A stop signal that
 // arrives before or during the wait ends the program (end_by_stop_signal()).

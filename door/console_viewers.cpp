@@ -24,7 +24,7 @@ constexpr size_t kMostKeysWaiting = 256;
 // A console sends only keys and short notes.
 constexpr size_t kLongestFromConsole = 1024;
 constexpr int64_t kMs = 1000000;
-constexpr int64_t kGreetWithinNs = 5000 * kMs;
+constexpr int64_t kGreetWithinNs = 2000 * kMs;
 constexpr int64_t kStuckForNs = 60000 * kMs;
 constexpr int64_t kFarewellForNs = 200 * kMs;
 constexpr int kMostAcceptsPerTurn = 64;

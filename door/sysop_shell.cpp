@@ -7,6 +7,8 @@
 #include "door/events.h"
 #include "door/local_console.h"
 #include "door/output.h"
+#include "door/port.h"
+#include "door/port_waits.h"
 #include "door/session.h"
 #include "door/status_line.h"
 #include "door/watch.h"
@@ -44,6 +46,10 @@ struct ChildScreen {
 
 void shell_on_terminal() {
   if (local_console_fd() < 0) return;  // the terminal has gone
+  // The door waits for the shell without serving the line: what the caller
+  // was told goes out first.
+  size_t queued = door_port.transmit.count();
+  port_drain(queued ? queued : 1);
   local_console_suspend();
   run_sysop_shell(local_console_fd());
   local_console_resume();

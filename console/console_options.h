@@ -12,6 +12,3 @@ struct ConsoleOptions {
 // Reads the arguments (argv[0] is the program).  False with `error` saying
 // what is wrong.
 bool parse_console_options(int argc, const char* const* argv, ConsoleOptions& options, std::string& error);
-
-// The usage --help prints.
-const char* console_help_text();

@@ -1,7 +1,6 @@
 #include "door/console_info.h"
 
 #include "door/console_protocol.h"
-#include "door/local_console.h"
 #include "door/session.h"
 #include "door/session_time.h"
 #include "platform/cp437.h"
@@ -40,19 +39,18 @@ std::string trimmed(std::string text) {
 
 // The prompt the caller answers: the row of the line input, left of where
 // the typing began, while the cursor is still on that row.
-std::string prompt_on_screen() {
-  const ScreenModel& screen = local_screen();
+std::string prompt_on_screen(const ScreenModel& screen) {
   if (prompt_row < 1 || screen.row() != prompt_row) return "";
   std::string text;
   for (int c = 1; c < prompt_col && c <= ScreenModel::kCols; ++c) text += static_cast<char>(screen.cell(prompt_row, c).ch);
   return trimmed(text);
 }
 
-std::string doing_now() {
+std::string doing_now(const ScreenModel& screen) {
   if (!activity.empty()) return activity;
   if (door_session.door_remote_off) return "gone (the line dropped)";
   if (door_session.door_exiting) return "leaving";
-  std::string prompt = prompt_on_screen();
+  std::string prompt = prompt_on_screen(screen);
   if (!prompt.empty()) return "at \"" + shown(prompt) + "\"";
   return "reading";
 }
@@ -64,20 +62,20 @@ int minutes_in_door() {
 
 }  // namespace
 
-std::string console_info_now() {
+std::string console_info_now(const ScreenModel& screen) {
   format_clock(local_time_now(), door_session.door_time);
   ConsoleInfo info;
   info.node = shown(trimmed(door_session.door_node));
   info.caller = shown(trimmed(door_session.door_user_name));
   info.drop_file = drop_file_name(door_session.drop_kind);
   info.minutes = std::to_string(minutes_in_door());
-  info.doing = doing_now();
+  info.doing = doing_now(screen);
   return console_info_body(info);
 }
 
-void console_info_prompt_begins() {
-  prompt_row = local_screen().row();
-  prompt_col = local_screen().col();
+void console_info_prompt_begins(const ScreenModel& screen) {
+  prompt_row = screen.row();
+  prompt_col = screen.col();
 }
 
 ActivityNote::ActivityNote(std::string_view doing) : before_(activity) { activity = doing; }

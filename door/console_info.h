@@ -7,11 +7,14 @@
 #include <string>
 #include <string_view>
 
-// The body of the INFO message (door/console_protocol.h) as things stand.
-std::string console_info_now();
+#include "door/screen_model.h"
 
-// A line input begins: the text left of the cursor is its prompt.
-void console_info_prompt_begins();
+// The body of the INFO message (door/console_protocol.h) as things stand,
+// with the local screen `screen`.
+std::string console_info_now(const ScreenModel& screen);
+
+// A line input begins: the text left of the screen's cursor is its prompt.
+void console_info_prompt_begins(const ScreenModel& screen);
 
 // What the door is doing for the sysop, while it lasts (chat, the shell);
 // the activity before comes back when the note ends.

@@ -55,7 +55,7 @@ struct Server {
 
 Server server;
 
-Viewer* find(int id) {
+Viewer* viewer_with_id(int id) {
   for (Viewer& v : server.viewers) {
     if (v.id == id && !v.gone) return &v;
   }
@@ -169,7 +169,7 @@ void greet(Viewer& v, std::string_view body) {
     v.state = Viewer::State::listing;  // closed once that is sent
     return;
   }
-  queue_note(v, ConsoleMessage::info, server.info ? server.info() : std::string());
+  queue_note(v, ConsoleMessage::info, server.info ? server.info(*server.model) : std::string());
   if (body[1] == kHelloList) {
     v.state = Viewer::State::listing;
     return;
@@ -189,8 +189,10 @@ void take_keys(const Viewer& v, std::string_view body) {
 void handle(Viewer& v, ConsoleMessage type, std::string_view body) {
   if (v.state == Viewer::State::greeting && type == ConsoleMessage::hello) {
     greet(v, body);
-  } else if (v.state == Viewer::State::watching && type == ConsoleMessage::keys && !v.in_shell) {
-    take_keys(v, body);
+  } else if (v.state == Viewer::State::watching && type == ConsoleMessage::keys) {
+    // Keys typed after F5 but before the shell began were meant for the
+    // shell, not the caller.
+    if (!v.in_shell) take_keys(v, body);
   } else if (v.state == Viewer::State::watching && type == ConsoleMessage::shell_done && v.in_shell) {
     v.in_shell = false;
     v.redraw = true;
@@ -302,7 +304,7 @@ void viewers_polled(const pollfd* fds, size_t n) {
   if (!viewers_serving() || n == 0) return;
   for (size_t i = 1; i < n && i - 1 < server.polled.size(); ++i) {
     if (!fds[i].revents) continue;
-    if (Viewer* v = find(server.polled[i - 1])) serve(*v, fds[i].revents);
+    if (Viewer* v = viewer_with_id(server.polled[i - 1])) serve(*v, fds[i].revents);
   }
   if (fds[0].revents & POLLIN) accept_new();
   remove_gone();
@@ -330,7 +332,7 @@ int viewers_turn() {
 }
 
 bool viewers_start_shell(int viewer) {
-  Viewer* v = find(viewer);
+  Viewer* v = viewer_with_id(viewer);
   if (v == nullptr || v->state != Viewer::State::watching) return false;
   queue_note(*v, ConsoleMessage::shell, "");
   send_some(*v);
@@ -340,7 +342,7 @@ bool viewers_start_shell(int viewer) {
 }
 
 bool viewers_in_shell(int viewer) {
-  Viewer* v = find(viewer);
+  Viewer* v = viewer_with_id(viewer);
   return v != nullptr && v->in_shell;
 }
 

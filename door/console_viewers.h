@@ -26,8 +26,9 @@ struct ViewerKey {
   int viewer = 0;  // 1, 2, ...: which console
 };
 
-// What a console asking for the list of calls is told (an INFO body).
-using ViewerInfoSource = std::string (*)();
+// What a console asking for the list of calls is told (an INFO body), with
+// the screen served.
+using ViewerInfoSource = std::string (*)(const ScreenModel& screen);
 
 // Starts serving the console of `node` in the current directory, showing
 // `model`.  False (with the reason logged) when the socket cannot be had:

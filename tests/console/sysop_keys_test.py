@@ -73,8 +73,9 @@ def test_f8_ends_a_long_listing():
             call_with_console(st, "7", program="door_probe", args=["listing", "1000000", "DOOR.SYS", "PORT:STD:0"]) \
             as (s, c):
         s.send("\r")
-        s.wait_for("Line 000200", timeout=20)
+        s.wait_raw("Line 000200", timeout=20)
         c.send("F8")
+        c.wait_until(lambda: not s.child.isalive(), "the call ends", timeout=20)  # the console's screen read too
         check(s.wait_exit(timeout=20) == 0, "exit status 0")
         raw = bytes(s.screen.raw)
         stopped = raw.rfind(b"STOPPED AT ")

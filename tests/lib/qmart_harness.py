@@ -255,6 +255,7 @@ class Session:
         self.child = pexpect.spawn(command, args, cwd=store.dir, env=full_env,
                                    dimensions=(rows, cols))
         self.exit_status = None
+        self.process_eof = False  # the program's terminal reported its end
 
     def __enter__(self):
         return self
@@ -322,6 +323,7 @@ class Session:
                     if data:
                         self._process_term().feed(data)
                     else:
+                        self.process_eof = True
                         return
 
     def send(self, data):
@@ -384,7 +386,12 @@ class Session:
         end = time.monotonic() + timeout
         while self.child.isalive() and time.monotonic() < end:
             self.pump(0.1)
-        self.pump(0.1)
+        # What the program wrote last may still wait in the terminal: read
+        # it to the end (a long output can take more than one read).
+        self.process_eof = False
+        drained = time.monotonic() + 5
+        while not self.process_eof and self.child.child_fd >= 0 and time.monotonic() < drained:
+            self.pump(0.1)
         if self.child.isalive():
             raise TestFailure(f"qmart still runs after {timeout}s; the screen holds:\n{self.screen_term.text()}")
         if self.child.signalstatus is not None:

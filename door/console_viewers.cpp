@@ -349,7 +349,9 @@ bool viewers_in_shell(int viewer) {
 void viewers_close(std::string_view farewell) {
   if (!viewers_serving()) return;
   for (Viewer& v : server.viewers) {
-    if (!v.gone && v.state == Viewer::State::watching) queue_note(v, ConsoleMessage::bye, farewell);
+    if (v.gone || v.state != Viewer::State::watching) continue;
+    if (v.redraw && !v.in_shell) queue_whole_screen(v);  // the last screen for one that fell behind
+    queue_note(v, ConsoleMessage::bye, farewell);
   }
   // A moment for the last screen and the farewell to go out; a console that
   // does not take them is not waited for.

@@ -4,6 +4,7 @@ socket gone when the call ends."""
 
 import os
 import signal
+import time
 
 from console_fixture import call_with_console, store_with
 from qmart_harness import Console, Session, check, door_sys, run_tests, wait_for_socket
@@ -56,6 +57,34 @@ def test_two_consoles_at_once():
         check("the call on node 4 has ended: Returning to system, Please wait..." in first.output(), "and says how")
 
 
+def test_a_console_that_stops_reading():
+    # A console stopped (Ctrl-Z, a hung terminal) while a long output runs:
+    # the caller gets all of it, and the console, once it reads again, gets
+    # the whole screen as it then is.
+    args = ["flood", "20000", "DOOR.SYS", "PORT:STD:0"]
+    with store_with(node="5") as st, call_with_console(st, "5", program="door_probe", args=args) as (s, c):
+        os.kill(c.child.pid, signal.SIGSTOP)
+        began = time.monotonic()
+        s.send("\r")
+        s.wait_raw("DONE", timeout=60)
+        flooded = time.monotonic() - began
+        s.wait_for("DONE")
+        os.kill(c.child.pid, signal.SIGCONT)
+
+        def last_lines(term):
+            done = term.find("DONE")
+            return done is not None and term.row(done[0] - 1).startswith("Line 020000")
+
+        c.wait_until(lambda: last_lines(c.screen), "the console shows the end of the output")
+        with Console(st, ["5"], session=s) as fresh:
+            fresh.wait_until(lambda: last_lines(fresh.screen), "a console attached now shows it")
+            check(window(fresh.screen) == window(c.screen), "the stopped console caught up with the whole screen")
+        print(f"(20,000 lines with a stopped console: {flooded:.2f} s)")
+        s.send("after\r")
+        c.wait_for("GOT [AFTER]")
+        check(s.wait_exit() == 0, "exit status 0")
+
+
 def test_list_of_two_calls():
     with store_with(node="1", name="ANN BAKER") as st:
         st.write("node2/DOOR.SYS", door_sys(node="2", name="BOB CARTER"))
@@ -92,5 +121,6 @@ def test_attaching_to_a_node_without_a_call():
             check("only one node at a time" in c.output() and "Try 'qmart-console --help'" in c.output(), c.output())
 
 
-run_tests(test_console_killed_mid_call, test_two_consoles_at_once, test_list_of_two_calls,
+run_tests(test_console_killed_mid_call, test_two_consoles_at_once, test_a_console_that_stops_reading,
+          test_list_of_two_calls,
           test_attaching_to_a_node_without_a_call)

@@ -11,6 +11,7 @@
 #include <list>
 #include <vector>
 
+#include "door/console_backlog.h"
 #include "door/console_protocol.h"
 #include "door/console_render.h"
 #include "door/console_socket.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr size_t kMostConnections = 16;
-constexpr size_t kMostBacklog = 64 * 1024;
 constexpr size_t kMostKeysWaiting = 256;
 // A console sends only keys and short notes.
 constexpr size_t kLongestFromConsole = 1024;
@@ -34,13 +34,10 @@ struct Viewer {
   int fd = -1;
   int id = 0;
   ConsoleMessageReader reader{kLongestFromConsole};
-  std::deque<std::string> out;  // whole messages; the first may be partly sent
-  size_t out_bytes = 0;
-  size_t front_sent = 0;
-  bool redraw = false;    // its backlog was dropped: the whole screen is due
+  ConsoleBacklog out;
   bool in_shell = false;  // the sysop's shell has its terminal
   bool gone = false;
-  int64_t since_ns = 0;   // connected, or when its backlog last moved
+  int64_t connected_ns = 0;
 };
 
 struct Server {
@@ -74,68 +71,10 @@ void remove_gone() {
 
 // Hands the console what its socket takes now.
 void send_some(Viewer& v) {
-  while (!v.out.empty() && !v.gone) {
-    const std::string& front = v.out.front();
-    ssize_t n = ::send(v.fd, front.data() + v.front_sent, front.size() - v.front_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) drop(v);
-      return;
-    }
-    v.front_sent += static_cast<size_t>(n);
-    v.out_bytes -= static_cast<size_t>(n);
-    v.since_ns = clock_now_ns();
-    if (v.front_sent < front.size()) return;
-    v.out.pop_front();
-    v.front_sent = 0;
-  }
+  if (!v.gone && !v.out.send_some(v.fd)) drop(v);
 }
 
-bool is_screen(const std::string& message) { return message[0] == static_cast<char>(ConsoleMessage::screen); }
-
-// Forgets the screen changes the console has not begun to receive; it gets
-// the whole screen instead once it reads again.  Its other messages stay.
-void fall_behind(Viewer& v) {
-  for (auto it = v.out.begin(); it != v.out.end();) {
-    bool started = it == v.out.begin() && v.front_sent > 0;
-    if (is_screen(*it) && !started) {
-      v.out_bytes -= it->size();
-      it = v.out.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  v.redraw = true;
-}
-
-void push(Viewer& v, std::string message) {
-  if (v.out.empty()) v.since_ns = clock_now_ns();
-  v.out_bytes += message.size();
-  v.out.push_back(std::move(message));
-}
-
-// Screen bytes, in pieces of the longest message; none once the backlog is
-// full.
-void queue_screen(Viewer& v, std::string_view bytes) {
-  while (!bytes.empty() && !v.redraw) {
-    std::string_view piece = bytes.substr(0, kLongestConsoleMessage);
-    bytes.remove_prefix(piece.size());
-    std::string message = console_message(ConsoleMessage::screen, piece);
-    if (v.out_bytes + message.size() > kMostBacklog) {
-      fall_behind(v);
-      return;
-    }
-    push(v, std::move(message));
-  }
-}
-
-// Notes (INFO, SHELL, BYE, REFUSED) are short and always queued.
-void queue_note(Viewer& v, ConsoleMessage type, std::string_view body) { push(v, console_message(type, body)); }
-
-void queue_whole_screen(Viewer& v) {
-  v.redraw = false;
-  queue_screen(v, render_screen(*server.model));
-}
+void queue_whole_screen(Viewer& v) { v.out.add_whole_screen(render_screen(*server.model)); }
 
 void refuse(int fd, std::string_view why) {
   std::string message = console_message(ConsoleMessage::refused, why);
@@ -158,18 +97,18 @@ void accept_new() {
     Viewer& v = server.viewers.emplace_back();
     v.fd = fd;
     v.id = server.next_id++;
-    v.since_ns = clock_now_ns();
+    v.connected_ns = clock_now_ns();
   }
 }
 
 void greet(Viewer& v, std::string_view body) {
   if (body.size() != 2 || static_cast<uint8_t>(body[0]) != kConsoleProtocolVersion ||
       (body[1] != kHelloWatch && body[1] != kHelloList)) {
-    queue_note(v, ConsoleMessage::refused, "this door speaks another version of the console protocol");
+    v.out.add_note(ConsoleMessage::refused, "this door speaks another version of the console protocol");
     v.state = Viewer::State::listing;  // closed once that is sent
     return;
   }
-  queue_note(v, ConsoleMessage::info, server.info ? server.info(*server.model) : std::string());
+  v.out.add_note(ConsoleMessage::info, server.info ? server.info(*server.model) : std::string());
   if (body[1] == kHelloList) {
     v.state = Viewer::State::listing;
     return;
@@ -195,7 +134,7 @@ void handle(Viewer& v, ConsoleMessage type, std::string_view body) {
     if (!v.in_shell) take_keys(v, body);
   } else if (v.state == Viewer::State::watching && type == ConsoleMessage::shell_done && v.in_shell) {
     v.in_shell = false;
-    v.redraw = true;
+    queue_whole_screen(v);
   } else {
     drop(v);
   }
@@ -226,7 +165,7 @@ void serve(Viewer& v, short revents) {
   if (!v.gone && (revents & (POLLHUP | POLLERR)) && !(revents & POLLIN)) drop(v);
   if (v.gone) return;
   send_some(v);
-  if (v.redraw && v.out.empty() && !v.in_shell && v.state == Viewer::State::watching) {
+  if (v.out.owes_screen() && v.out.empty() && !v.in_shell && v.state == Viewer::State::watching) {
     queue_whole_screen(v);
     send_some(v);
   }
@@ -270,8 +209,8 @@ bool viewers_watching() {
 
 void viewers_broadcast(std::string_view terminal_bytes) {
   for (Viewer& v : server.viewers) {
-    if (v.gone || v.state != Viewer::State::watching || v.in_shell || v.redraw) continue;
-    queue_screen(v, terminal_bytes);
+    if (v.gone || v.state != Viewer::State::watching || v.in_shell) continue;
+    v.out.add_screen(terminal_bytes);
     send_some(v);
   }
   remove_gone();
@@ -293,7 +232,7 @@ size_t viewers_poll_fds(pollfd* fds, size_t room) {
     if (n == room) break;
     if (v.gone) continue;
     short events = POLLIN;
-    if (!v.out.empty() || (v.redraw && !v.in_shell)) events |= POLLOUT;
+    if (!v.out.empty() || (v.out.owes_screen() && !v.in_shell)) events |= POLLOUT;
     fds[n++] = {v.fd, events, 0};
     server.polled.push_back(v.id);
   }
@@ -318,13 +257,14 @@ int viewers_turn() {
   for (Viewer& v : server.viewers) {
     if (v.gone) continue;
     if (v.state == Viewer::State::greeting) {
-      if (now - v.since_ns >= kGreetWithinNs) drop(v);
-      else sooner(ms_until(v.since_ns + kGreetWithinNs, now));
+      if (now - v.connected_ns >= kGreetWithinNs) drop(v);
+      else sooner(ms_until(v.connected_ns + kGreetWithinNs, now));
     } else if (v.state == Viewer::State::listing && v.out.empty()) {
       drop(v);  // told what it asked for
-    } else if ((!v.out.empty() || v.redraw) && !v.in_shell) {
-      if (now - v.since_ns >= kStuckForNs) drop(v);
-      else sooner(ms_until(v.since_ns + kStuckForNs, now));
+    } else if ((!v.out.empty() || v.out.owes_screen()) && !v.in_shell) {
+      // Its socket took nothing for a long time.
+      if (now - v.out.last_moved_ns() >= kStuckForNs) drop(v);
+      else sooner(ms_until(v.out.last_moved_ns() + kStuckForNs, now));
     }
   }
   remove_gone();
@@ -334,7 +274,7 @@ int viewers_turn() {
 bool viewers_start_shell(int viewer) {
   Viewer* v = viewer_with_id(viewer);
   if (v == nullptr || v->state != Viewer::State::watching) return false;
-  queue_note(*v, ConsoleMessage::shell, "");
+  v->out.add_note(ConsoleMessage::shell, "");
   send_some(*v);
   if (v->gone) return false;
   v->in_shell = true;
@@ -350,8 +290,8 @@ void viewers_close(std::string_view farewell) {
   if (!viewers_serving()) return;
   for (Viewer& v : server.viewers) {
     if (v.gone || v.state != Viewer::State::watching) continue;
-    if (v.redraw && !v.in_shell) queue_whole_screen(v);  // the last screen for one that fell behind
-    queue_note(v, ConsoleMessage::bye, farewell);
+    if (v.out.owes_screen() && !v.in_shell) queue_whole_screen(v);  // the last screen for one that fell behind
+    v.out.add_note(ConsoleMessage::bye, farewell);
   }
   // A moment for the last screen and the farewell to go out; a console that
   // does not take them is not waited for.

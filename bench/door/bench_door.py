@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-QM_BIN = os.environ["QM_BIN"]
+QM_BIN = os.path.abspath(os.environ["QM_BIN"])  # the children start in their stores
 DOOR_SYS = "".join(line + "\r\n" for line in [
     "COM1:", "14400", "8", "1", "38400", "Y", "N", "N", "N", "JOHN Q PUBLIC", "SPRINGFIELD, IL",
     "", "", "", "110", "1", "01-01-94", "3600", "60", "GR", "24", "N", "", "1", "12-31-99", "42",
@@ -68,7 +68,8 @@ class PtyChild:
             return int(f.read().split()[0]) / 1e9
 
     def wait(self):
-        os.waitpid(self.pid, 0)
+        _, _, usage = os.wait4(self.pid, 0)
+        self.cpu_used = usage.ru_utime + usage.ru_stime
         os.close(self.fd)
 
 
@@ -109,7 +110,7 @@ def throughput(megabytes=16, runs=5):
     the one least disturbed."""
     best = None
     for _ in range(runs):
-        size, door_s, cat_s = throughput_once(megabytes)
+        size, door_s, cat_s, _ = throughput_once(megabytes)
         if best is None:
             best = [size, door_s, cat_s]
         best[1] = min(best[1], door_s)
@@ -142,7 +143,7 @@ def throughput_once(megabytes):
     cat_seconds = time.monotonic() - start
     cat.wait()
     shutil.rmtree(d)
-    return size, door_seconds, cat_seconds
+    return size, door_seconds, cat_seconds, door.cpu_used
 
 
 def wait_for_file(path, timeout=10):
@@ -179,7 +180,8 @@ def drain_both(door, console):
 
 
 def throughput_with_console_once(megabytes):
-    """The door's seconds for the text with one console attached and read."""
+    """The door's seconds for the text with one console attached and read,
+    and its processor time."""
     d = store()
     text = os.path.join(d, "big.txt")
     line = b"The quick brown fox jumps over the lazy dog; @X0Ecolour@X07 and plain text. 0123\r\n"
@@ -198,7 +200,7 @@ def throughput_with_console_once(megabytes):
     if b"END-OF-TEXT" not in door.data[-200:]:
         raise SystemExit("the door's output did not arrive whole")
     shutil.rmtree(d)
-    return door_seconds
+    return door_seconds, door.cpu_used
 
 
 def cat_once(megabytes):
@@ -222,18 +224,22 @@ def spread(values):
 
 def console_throughput(megabytes=16, runs=7):
     """Interleaved runs of the door with a console attached, the door alone and
-    cat; min / median / max of each, and of the ratio cat / door-with-console
-    taken from the same round."""
-    with_console, alone, cat, ratios = [], [], [], []
+    cat; min / median / max of each, of the ratio cat / door-with-console
+    taken from the same round, and of the door's processor time with and
+    without the console (what the console costs the door, whatever the
+    machine's load does to the seconds)."""
+    with_console, alone, cat, ratios, cpu_with, cpu_alone = [], [], [], [], [], []
     for _ in range(runs):
-        c = throughput_with_console_once(megabytes)
-        a = throughput_once(megabytes)[1]
+        c, c_cpu = throughput_with_console_once(megabytes)
+        _, a, _, a_cpu = throughput_once(megabytes)
         k = cat_once(megabytes)
         with_console.append(c)
         alone.append(a)
         cat.append(k)
         ratios.append(k / c)
-    return with_console, alone, cat, ratios
+        cpu_with.append(c_cpu)
+        cpu_alone.append(a_cpu)
+    return with_console, alone, cat, ratios, cpu_with, cpu_alone
 
 
 def idle_cpu_with_console(seconds=30):
@@ -294,10 +300,11 @@ def main():
 
 def console_main():
     print(f"load before the console runs: {load()}")
-    with_console, alone, cat, ratios = console_throughput()
+    with_console, alone, cat, ratios, cpu_with, cpu_alone = console_throughput()
     print("with a console attached, 7 interleaved rounds, seconds min / median / max:")
     print(f"  door with console {spread(with_console)}, door alone {spread(alone)}, cat {spread(cat)}")
     print(f"  ratio cat / door with console: {spread(ratios)}")
+    print(f"  the door's processor time: with console {spread(cpu_with)}, alone {spread(cpu_alone)}")
     used, percent = idle_cpu_with_console()
     print(f"idle at the menu for 30 s with a console attached: {used * 1000:.1f} ms of processor time, "
           f"door and console together ({percent:.4f}% of one core)")

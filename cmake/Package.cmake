@@ -13,7 +13,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "quotes paid by card, COD, money order or check, invoices and a customer\n"
   "file.  The package holds the door (qmart), the price-list converter\n"
   "(2qmart), the daily check uploader (wiredrop), the settings tool\n"
-  "(qmart-setup), their manual pages, a sysop guide and a demonstration\n"
+  "(qmart-setup), the sysop's console for calls in progress\n"
+  "(qmart-console), their manual pages, a sysop guide and a demonstration\n"
   "store.")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(QM_PACKAGE_MAINTAINER "Quillmart developers <quillmart@example.org>" CACHE STRING

@@ -6,11 +6,15 @@
 // Keys and lines come back as values (key_poll.h, input.h); the answer line
 // door_session.door_input_buffer stays the store's shared slot.
 //
-// Inside, calls run one way, from the top down: start and end; line input
-// (input.h) and output (output.h); the port's waits (port_waits.h); the key
-// poll (key_poll.h); the event loop (events.h); the watches (watch.h); the
-// port driver (port.h), the local console and the line under it.  Whatever
-// waits hands control down to the event loop, which never calls back up.
+// Inside, calls run one way, from the top down: start and end; the sysop
+// keys (sysop_keys.h: chat, the shell, the toggles), which door_start hands
+// to the key poll as its handler; line input (input.h) and output
+// (output.h); the port's waits (port_waits.h); the key poll (key_poll.h);
+// the event loop (events.h); the watches (watch.h) and the status lines;
+// the port driver (port.h), the local console (local_console.h: the
+// terminal, or the console socket and its viewers) and the line under it.
+// Whatever waits hands control down to the event loop, which never calls
+// back up.
 #pragma once
 
 #include "door/colour_codes.h"

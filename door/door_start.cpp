@@ -12,6 +12,7 @@
 #include "door/drop_file.h"
 #include "door/events.h"
 #include "door/input.h"
+#include "door/key_poll.h"
 #include "door/local_console.h"
 #include "door/output.h"
 #include "door/pcboard_sys.h"
@@ -20,6 +21,7 @@
 #include "door/session.h"
 #include "door/session_time.h"
 #include "door/status_line.h"
+#include "door/sysop_keys.h"
 #include "door/telnet_line.h"
 #include "door/watch.h"
 
@@ -41,17 +43,17 @@ dev_t controlling_terminal() {
   return makedev((nr >> 8) & 0xFFF, (nr & 0xFF) | ((nr >> 12) & 0xFFF00));
 }
 
-// The sysop's terminal: the process's controlling terminal, unless that is
-// the caller's line itself (a door run on the caller's pseudo-terminal).
+// The sysop's console: the process's controlling terminal, unless that is
+// the caller's line itself (a door run on the caller's pseudo-terminal);
+// otherwise the node's console socket, for the console program.
 void open_local_console(const Line& line) {
   dev_t terminal = controlling_terminal();
-  if (terminal == 0 || (line.device != 0 && terminal == line.device)) return;
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
-  if (!local_console_open(fd)) {
-    ::close(fd);
-    return;
+  if (terminal != 0 && !(line.device != 0 && terminal == line.device)) {
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && local_console_open(fd)) return;
+    if (fd >= 0) ::close(fd);
   }
+  local_console_serve(door_session.door_node);
 }
 
 // The caller is not there (no carrier when the door starts): the store sees
@@ -141,6 +143,7 @@ int16_t door_start(const char* drop_path, const char* option2, const char* optio
   session_clock_start(door_session, now);
 
   open_local_console(door_port.line);
+  key_poll_set_sysop_keys(sysop_key);
   door_signals_install();
   watch_start();
 

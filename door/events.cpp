@@ -14,6 +14,10 @@
 
 namespace {
 
+// The caller's line (in and out), the wake-up pipe, and the console: its
+// terminal, its socket and the consoles attached.
+constexpr size_t kMostPolled = 24;
+
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t got_hangup = 0;
 volatile sig_atomic_t got_break = 0;
@@ -95,34 +99,32 @@ void door_service(int max_wait_ms) {
     if (port_pump_receive() > 0) watch_reset_idle();
     max_wait_ms = 0;
   }
-  local_console_flush();
+  int console_due = local_console_turn();
 
-  pollfd fds[4];
-  int n = 0;
-  int line_in = -1, line_out = -1, keyboard = -1;
+  pollfd fds[kMostPolled];
+  size_t n = 0;
+  int line_in = -1, line_out = -1;
   if (port_wants_read()) {
-    line_in = n;
+    line_in = static_cast<int>(n);
     fds[n++] = {door_port.line.in_fd, POLLIN, 0};
   }
   if (port_wants_write()) {
-    line_out = n;
+    line_out = static_cast<int>(n);
     fds[n++] = {door_port.line.out_fd, POLLOUT, 0};
-  }
-  if (local_console_fd() >= 0) {
-    keyboard = n;
-    fds[n++] = {local_console_fd(), POLLIN, 0};
   }
   int wake = -1;
   if (wake_pipe[0] >= 0) {
-    wake = n;
+    wake = static_cast<int>(n);
     fds[n++] = {wake_pipe[0], POLLIN, 0};
   }
+  const size_t console_first = n;
+  const size_t console_count = local_console_poll_fds(fds + n, kMostPolled - n);
+  n += console_count;
 
   int timeout = max_wait_ms;
   int due = watch_ms_until_due();
   if (due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
-  int escape = local_console_ms_for_escape();
-  if (escape >= 0 && (timeout < 0 || escape < timeout)) timeout = escape;
+  if (console_due >= 0 && (timeout < 0 || console_due < timeout)) timeout = console_due;
   if (door_session.door_exiting && timeout < 0) timeout = 0;  // never sleep on the way out
 
   int ready = ::poll(fds, static_cast<nfds_t>(n), timeout);
@@ -132,10 +134,10 @@ void door_service(int max_wait_ms) {
     if (line_in >= 0 && fds[line_in].revents && port_pump_receive() > 0) watch_reset_idle();
     if (line_out >= 0 && fds[line_out].revents) port_pump_transmit();
     if (line_out >= 0 && (fds[line_out].revents & (POLLHUP | POLLERR))) door_port.line.hung_up = true;
-    if (keyboard >= 0 && fds[keyboard].revents) local_console_read();
     if (wake >= 0 && fds[wake].revents) drain_wake_pipe();
+    local_console_polled(fds + console_first, console_count);
   }
-  if (local_console_ms_for_escape() == 0) local_console_escape_timeout();
+  local_console_turn();
   handle_signals();
   watch_run_due_ticks();
 }

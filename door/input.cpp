@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "door/console_info.h"
 #include "door/local_console.h"
 #include "door/output.h"
 #include "door/port.h"
@@ -44,6 +45,7 @@ TypedLine door_input(char* buf, int16_t maxlen) {
   if (maxlen < 0) maxlen = 0;
   command_words.restart();
   std::memset(buf, 0, static_cast<size_t>(maxlen) + 1);
+  console_info_prompt_begins(local_screen());
   int16_t len = 0;
   for (;;) {
     door_watch.status_refresh_due = false;

@@ -6,12 +6,12 @@
 #include "door/session.h"
 #include "door/session_time.h"
 #include "door/status_line.h"
-#include "door/sysop_keys.h"
 #include "door/watch.h"
 
 namespace {
 
 bool caller_extended_half = false;  // a caller's NUL waits for its scan code
+SysopKeyHandler sysop_keys = nullptr;
 
 constexpr uint8_t kCallerExtendedSkip = 0x0E;  // skipped; the key stays pending
 
@@ -36,15 +36,17 @@ DoorKey local_key() {
   uint16_t key = local_console_key();
   if (key == 0) return {};
   watch_reset_idle();
-  if (key & 0xFF) return {static_cast<uint8_t>(key & 0xFF), 0};
-  if (sysop_key(key)) return {};
+  if (key & 0xFF) return {static_cast<uint8_t>(key & 0xFF), 0, true};
+  if (sysop_keys != nullptr && sysop_keys(key)) return {};
   door_session.door_extended_key = key;
-  return {0, key};
+  return {0, key, true};
 }
 
 }  // namespace
 
 void key_poll_reset() { caller_extended_half = false; }
+
+void key_poll_set_sysop_keys(SysopKeyHandler handler) { sysop_keys = handler; }
 
 void door_wait() {
   // A byte already queued (the second half of an extended key) needs no wait.

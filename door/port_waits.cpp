@@ -12,6 +12,9 @@ namespace {
 constexpr int kPauseStepMs = 200;
 constexpr int kDrainStepMs = 55;
 constexpr int kDrainCycles = 5;
+// Once the call is ending, a write waits this long at most for a line that
+// takes nothing (a caller who no longer reads).
+constexpr int64_t kEndingPatienceNs = 2000 * 1000000LL;
 
 // Waits while the caller's Ctrl-S holds the output: steps of 200 ms, each
 // polling one key (dropped; sysop keys still act), as many steps as bytes are
@@ -25,15 +28,22 @@ void wait_out_pause() {
   }
 }
 
-// Waits until the line has taken the whole queue.
+// Waits until the line has taken the whole queue.  The call ending does not
+// cut the wait short while the line still takes bytes, so that what the door
+// says last (the end of a listing, the closing message) reaches the caller;
+// a line that then takes nothing for a while is given up.
 void wait_for_empty_queue() {
+  int64_t moved_ns = clock_now_ns();
   while (!door_port.transmit.empty()) {
-    if (door_session.door_exiting || door_session.door_output_aborted || door_watch.timeout_flag) return;
+    if (door_session.door_output_aborted || door_watch.timeout_flag) return;
+    if (door_session.door_exiting && clock_now_ns() - moved_ns > kEndingPatienceNs) return;
     if (!port_carrier()) {
       port_caller_gone_during_write();
       return;
     }
-    door_service(-1);
+    size_t before = door_port.transmit.count();
+    door_service(door_session.door_exiting ? kDrainStepMs : -1);
+    if (door_port.transmit.count() < before) moved_ns = clock_now_ns();
   }
 }
 
@@ -61,7 +71,8 @@ void port_send_string(std::string_view s) {
       }
       door_port.tx_full = false;
       wait_for_empty_queue();
-      if (door_session.door_exiting || door_watch.timeout_flag) break;
+      // The wait gave up (or the caller is gone): the rest is dropped.
+      if (door_watch.timeout_flag || !door_port.transmit.empty()) break;
     }
     port_pump_soon();
   }

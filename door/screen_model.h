@@ -54,6 +54,8 @@ class ScreenModel {
     return d;
   }
   void mark_all_dirty() { dirty_ = (1u << kRows) - 1; }
+  // Rows or bells not yet taken.
+  bool changed() const { return dirty_ != 0 || bells_ != 0; }
 
   // BEL characters written since the last call; the call resets the count.
   int take_bells() {

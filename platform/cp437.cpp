@@ -53,3 +53,10 @@ std::string cp437_to_utf8(std::string_view text) {
   }
   return out;
 }
+
+int cp437_byte_of_glyph(std::string_view glyph) {
+  for (int i = 0; i < 128; ++i) {
+    if (glyph == kHigh[i]) return 128 + i;
+  }
+  return -1;
+}

@@ -25,6 +25,10 @@ std::string_view qmart_help_text() {
          "                         negotiating (behind socat or a systemd socket unit)\n"
          "  (none)                 COM1-COM4 of the drop file: /dev/ttyS0-/dev/ttyS3\n"
          "\n"
+         "The sysop's console (status lines and sysop keys) is this terminal when it\n"
+         "is not the caller's line; otherwise qmart-console reaches it from any\n"
+         "terminal, through qmart-console-NODE.sock in the store's directory.\n"
+         "\n"
          "Exit status: 0 when the call ended, 1 when the door could not start.\n"
-         "See qmart(1) and the sysop guide.\n";
+         "See qmart(1), qmart-console(1) and the sysop guide.\n";
 }

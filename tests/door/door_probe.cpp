@@ -11,6 +11,9 @@
 //   door_probe run <program> <drop file> [port options]
 //       runs the program with the argument "hello" on the caller's line, then
 //       "STATUS <n>" and echoes the next line typed as "GOT [<line>]".
+//   door_probe lines <count> <drop file> [port options]
+//       reads <count> lines, echoing each as "GOT [<line>] KEY <word>" with
+//       the extended key that ended it (0000: Enter).
 // Each waits for one line (Enter) before it begins.  When the door cannot start,
 // door_start's code goes to standard error ("door_start <n>") and the status is 1.
 #include <cstdio>
@@ -45,6 +48,12 @@ int main(int argc, char** argv) {
     door_abort_disable();
     std::snprintf(text, sizeof text, "\r\nSTOPPED AT %d\r\n", n);
     door_puts(text);
+  } else if (std::strcmp(mode, "lines") == 0) {
+    for (int n = 0; n < lines && !door_session.door_exiting; ++n) {
+      TypedLine line = door_read_command();
+      std::snprintf(text, sizeof text, "GOT [%s] KEY %04X\r\n", line.text.c_str(), line.extended_key);
+      door_puts(text);
+    }
   } else if (std::strcmp(mode, "run") == 0) {
     int status = door_run_program(argv[2], "hello");
     std::snprintf(text, sizeof text, "STATUS %d\r\n", status);

@@ -14,7 +14,7 @@ from qmart_harness import check
 
 QM_BUILD = os.environ["QM_BUILD"]
 
-PROGRAMS = ["qmart", "2qmart", "wiredrop", "qmart-setup"]
+PROGRAMS = ["qmart", "2qmart", "wiredrop", "qmart-setup", "qmart-console"]
 
 # Relative to the prefix.
 PLACES = ["bin/", "share/man/man1/", "share/doc/quillmart/", "share/quillmart/"]

@@ -24,6 +24,10 @@ Three ways of reaching the door (Session's `line`):
            the caller's screen and s.local the sysop's local screen.
   "local"  a local session: s.screen is the sysop's local screen.
 
+The sysop's console program: Console(store, ["3"]) runs qmart-console on a
+pseudo-terminal of its own, attached to node 3 (its screen is c.screen, read
+as UTF-8); the keys of a sysop's terminal are in KEYS.
+
 Environment: QM_BIN (the programs), QM_SOURCE (the source tree).  Tests run
 with Debian's /usr/bin/python3 (python3-pexpect, python3-pyte).
 """
@@ -159,7 +163,13 @@ class Store:
 
 class BbsScreen(pyte.Screen):
     """An 80 x 25 BBS terminal: like ANSI.SYS and SyncTERM, clearing the whole
-    screen (ESC [2J) also homes the cursor."""
+    screen (ESC [2J) also homes the cursor.  pyte keeps no blink: this screen
+    records blink (SGR 5, off with 25) in a cell's strikethrough, which no
+    program of the suite sends."""
+
+    def select_graphic_rendition(self, *attrs, **kwargs):
+        attrs = tuple({5: 9, 25: 29}.get(a, a) for a in attrs)
+        super().select_graphic_rendition(*attrs, **kwargs)
 
     def erase_in_display(self, how=0, *args, **kwargs):
         super().erase_in_display(how, *args, **kwargs)
@@ -190,7 +200,8 @@ class Terminal:
         return self.screen.display[n - 1]
 
     def cell(self, row, col):
-        """The pyte character at (row, col), 1-based: .data, .fg, .bg, .bold, .blink."""
+        """The pyte character at (row, col), 1-based: .data, .fg, .bg, .bold,
+        and blink as .strikethrough (see BbsScreen)."""
         return self.screen.buffer[row - 1][col - 1]
 
     def cursor(self):
@@ -244,6 +255,7 @@ class Session:
         self.child = pexpect.spawn(command, args, cwd=store.dir, env=full_env,
                                    dimensions=(rows, cols))
         self.exit_status = None
+        self.process_eof = False  # the program's terminal reported its end
 
     def __enter__(self):
         return self
@@ -311,6 +323,7 @@ class Session:
                     if data:
                         self._process_term().feed(data)
                     else:
+                        self.process_eof = True
                         return
 
     def send(self, data):
@@ -373,7 +386,12 @@ class Session:
         end = time.monotonic() + timeout
         while self.child.isalive() and time.monotonic() < end:
             self.pump(0.1)
-        self.pump(0.1)
+        # What the program wrote last may still wait in the terminal: read
+        # it to the end (a long output can take more than one read).
+        self.process_eof = False
+        drained = time.monotonic() + 5
+        while not self.process_eof and self.child.child_fd >= 0 and time.monotonic() < drained:
+            self.pump(0.1)
         if self.child.isalive():
             raise TestFailure(f"qmart still runs after {timeout}s; the screen holds:\n{self.screen_term.text()}")
         if self.child.signalstatus is not None:
@@ -419,6 +437,133 @@ def skip_receipt_download(s, timeout=10):
             return
         s.pump(0.05)
     raise TestFailure(f"neither the receipt's download nor the menu came; the screen holds:\n{s.screen.text()}")
+
+
+# ---- The sysop's console program -------------------------------------------
+
+# What an xterm sends for the sysop's keys.
+KEYS = {
+    "F3": "\x1bOR", "F4": "\x1bOS", "F5": "\x1b[15~", "F7": "\x1b[18~", "F8": "\x1b[19~",
+    "F9": "\x1b[20~", "F10": "\x1b[21~", "Alt-H": "\x1bh", "Alt-N": "\x1bn", "Alt-X": "\x1bx",
+    "Esc": "\x1b", "detach": "\x1d",
+}
+
+# pyte's colour names in PC order.
+PC_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
+
+
+def pc_attr(cell):
+    """The PC attribute a pyte cell shows (foreground, bright, background, blink)."""
+    fg = PC_COLOURS.index(cell.fg) if cell.fg in PC_COLOURS else 7
+    bg = PC_COLOURS.index(cell.bg) if cell.bg in PC_COLOURS else 0
+    return fg | (0x08 if cell.bold else 0) | (bg << 4) | (0x80 if cell.strikethrough else 0)
+
+
+class Console:
+    """qmart-console on a pseudo-terminal of its own, in the store's directory.
+    args: its arguments (a node to attach to, or none to list).  session: the
+    call it watches, whose caller's screen is read too while the console
+    waits (so the door never waits for a caller who does not read)."""
+
+    def __init__(self, store, args, rows=ROWS, cols=COLS, env=None, user=None, session=None):
+        self.term = Terminal("utf-8")
+        self.session = session
+        full_env = dict(os.environ)
+        full_env.setdefault("LANG", "C.UTF-8")
+        if env:
+            full_env.update(env)
+        command, argv = os.path.join(QM_BIN, "qmart-console"), list(args)
+        if user is not None:  # another user of the machine (needs root)
+            argv = [f"--reuid={user}", f"--regid={user}", "--clear-groups", command] + argv
+            command = "setpriv"
+        self.child = pexpect.spawn(command, argv, cwd=store.dir, env=full_env, dimensions=(rows, cols))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    @property
+    def screen(self):
+        return self.term
+
+    def close(self):
+        try:
+            if self.child.isalive():
+                self.child.terminate(force=True)
+            self.child.close()
+        except Exception:
+            pass
+
+    def pump(self, seconds=0.05):
+        if self.session is not None and self.session.child.isalive():
+            self.session.pump(0.005)
+        end = time.monotonic() + seconds
+        while not self.child.closed:
+            left = end - time.monotonic()
+            if left <= 0:
+                return
+            try:
+                self.term.feed(self.child.read_nonblocking(65536, timeout=left))
+            except pexpect.TIMEOUT:
+                return
+            except pexpect.EOF:
+                return
+
+    def send(self, data):
+        """Types at the console: text, or a key's name from KEYS."""
+        self.child.send(KEYS.get(data, data))
+
+    def wait_for(self, text, timeout=10, row=None):
+        """Waits until text shows on the console's screen (in `row`, when given)."""
+        end = time.monotonic() + timeout
+        while True:
+            found = self.term.find(text) if row is None else (text in self.term.row(row))
+            if found:
+                return found
+            if time.monotonic() > end or not self.child.isalive():
+                break
+            self.pump(0.05)
+        self.pump(0.1)
+        found = self.term.find(text) if row is None else (text in self.term.row(row))
+        if found:
+            return found
+        raise TestFailure(f"{text!r} did not appear on the console within {timeout}s; it shows:\n{self.term.text()}")
+
+    def wait_until(self, condition, what, timeout=10):
+        """Waits until condition() holds for the console's screen."""
+        end = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > end:
+                raise TestFailure(f"{what}: not so within {timeout}s; the console shows:\n{self.term.text()}")
+            self.pump(0.05)
+
+    def wait_exit(self, timeout=10):
+        """Waits for qmart-console to end; returns its exit status."""
+        end = time.monotonic() + timeout
+        while self.child.isalive() and time.monotonic() < end:
+            self.pump(0.1)
+        self.pump(0.1)
+        if self.child.isalive():
+            raise TestFailure(f"qmart-console still runs after {timeout}s; it shows:\n{self.term.text()}")
+        self.child.close()
+        return self.child.exitstatus if self.child.signalstatus is None else 128 + self.child.signalstatus
+
+    def output(self):
+        """Everything it wrote, as text."""
+        return self.term.raw.decode("utf-8", "replace")
+
+
+def wait_for_socket(store, node, timeout=10):
+    """Waits until the door of `node` serves its console socket; returns its path."""
+    path = store.path(f"qmart-console-{node}.sock")
+    end = time.monotonic() + timeout
+    while not os.path.exists(path):
+        if time.monotonic() > end:
+            raise TestFailure(f"{path} did not appear within {timeout}s")
+        time.sleep(0.02)
+    return path
 
 
 def pcb_int16(image, offset):

@@ -33,6 +33,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import crash_points  # noqa: E402
 from order_fixture import Item, order_store  # noqa: E402
 from qmart_harness import QM_BIN, QM_SOURCE  # noqa: E402
+from raw_caller import play, prompt  # noqa: E402
 
 QMART = os.path.join(QM_BIN, "qmart")
 FIRST_NUMBER = 41
@@ -124,24 +125,6 @@ def start(directory, prefix=()):
     command = list(prefix) + [QMART, "DOOR.SYS", "PORT:STD:0"]
     return pexpect.spawn(command[0], command[1:], cwd=directory, env=environment(), dimensions=(25, 80),
                          timeout=30)
-
-
-_ESCAPES = rb"(?:\x1b\[[0-9;]*[A-Za-z])*"
-_PROMPTS = {}
-
-
-def prompt(text):
-    """A prompt as the caller's line carries it: colour changes may come
-    between any two of its characters."""
-    if text not in _PROMPTS:
-        _PROMPTS[text] = re.compile(_ESCAPES.join(re.escape(bytes([c])) for c in text.encode("cp437")))
-    return _PROMPTS[text]
-
-
-def play(child, steps):
-    for answer, text in steps:
-        child.send(answer.encode("cp437") + b"\r")
-        child.expect(prompt(text))
 
 
 def to_final_screen(child, order):

@@ -6,11 +6,17 @@
 //               the amounts kept for the call), and the answer prompts every
 //               order step shares
 //   records/    what an order changes on disk besides its documents: the
-//               customer file QMART.USE, the checks table, the stock
+//               customer file QMART.USE, the checks table, the stock, the
+//               invoice counter
+//   journal/    the order journal: a confirmed order written whole before
+//               any of its effects, the effects applied so they can be
+//               applied again, and orders a stopped node left completed by
+//               the next (the operator tool uses it too)
 //   payment/    card numbers and check details as the caller types them, and
 //               the rules they must pass
 //   documents/  invoices, quotes and archive copies from the templates, the
-//               invoice counter and the purchase note
+//               purchase note, and a confirmed order recorded through the
+//               journal
 //   dialogues/  the screens that lead a caller from the cart to an order or
 //               a quote
 //

@@ -15,6 +15,7 @@
 #include "ordering/records/customer_file.h"
 #include "qmart/catalog_start.h"
 #include "qmart/currency.h"
+#include "qmart/journal_start.h"
 #include "qmart/main_menu.h"
 
 namespace {
@@ -72,6 +73,7 @@ void run_store(int argc, char** argv) {
   door_clear_screen();
   if (!door_session.door_page_length_known) door_session.door_page_length = 23;
   open_store_catalog();
+  finish_orders_left_in_journal();
   read_check_settings();
   show_title();
   door_set_colour(10);

@@ -13,6 +13,7 @@
 #include "platform/binary_file.h"
 #include "platform/dos_path.h"
 #include "platform/program_info.h"
+#include "tools/finish_orders_command.h"
 #include "tools/record_kind.h"
 #include "tools/rule_kinds.h"
 #include "tools/slot_text_form.h"
@@ -28,6 +29,7 @@ void print_help(FILE* out) {
       "Usage: qmart-setup write KIND TEXT-FILE [RECORD-FILE]\n"
       "       qmart-setup dump KIND [RECORD-FILE] [--show-secrets] [-o TEXT-FILE]\n"
       "       qmart-setup fields KIND\n"
+      "       qmart-setup finish orders [STORE-DIRECTORY]\n"
       "       qmart-setup --help | --version\n"
       "\n"
       "Writes the store's binary settings records from readable text, and dumps\n"
@@ -41,6 +43,12 @@ void print_help(FILE* out) {
       "          TEXT-FILE with -o).  Secrets (the check service password) are\n"
       "          hidden unless --show-secrets is given.\n"
       "  fields  lists the fields of a record with their slots.\n"
+      "  finish orders\n"
+      "          completes the orders that a node of the store stopped half-way\n"
+      "          (the order journal, ORDER<n>.JNL in the store directory), as the\n"
+      "          next start of qmart does; the current directory is the store\n"
+      "          unless STORE-DIRECTORY is given.  Exit status 1 when an order\n"
+      "          could not be completed (it stays in the journal).\n"
       "\n"
       "RECORD-FILE is a DOS-style name found without regard to case, in the\n"
       "current directory unless given; it defaults to the kind's usual name.\n"
@@ -64,6 +72,7 @@ void print_help(FILE* out) {
       "  qmart-setup write config qmart.cnf.txt QMART.CNF\n"
       "  qmart-setup dump config QMART.CNF > qmart.cnf.txt\n"
       "  qmart-setup dump check CK.DAT --show-secrets -o ck.dat.txt\n"
+      "  qmart-setup finish orders /srv/bbs/qmart\n"
       "\n"
       "Exit status: 0 done, 1 refused or failed, 2 bad command line.\n",
       out);
@@ -251,8 +260,13 @@ int run_setup_command(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (words.empty()) return usage_error(err, "no command given");
 
   const std::string& command = words[0];
+  if (command == "finish") {
+    if (words.size() < 2 || words[1] != "orders" || words.size() > 3 || show_secrets || !output_path.empty())
+      return usage_error(err, "finish needs: finish orders [STORE-DIRECTORY]");
+    return finish_orders_command(words.size() == 3 ? words[2] : std::string(), out, err);
+  }
   if (command != "write" && command != "dump" && command != "fields") {
-    return usage_error(err, "unknown command \"" + command + "\" (write, dump or fields)");
+    return usage_error(err, "unknown command \"" + command + "\" (write, dump, fields or finish)");
   }
   if (words.size() < 2) return usage_error(err, command + " needs a kind (config, check, handling, weight or breaks)");
   const RecordKind* kind = find_record_kind(words[1]);

@@ -208,7 +208,7 @@ void order_dialogue(Order& order, const StoreScreens& screens) {
   show_screen_file("SCR\\tyscr");
   DocumentsBuilt built = build_from_cart(order, DocumentPass::confirmed);
   if (!built.recorded) order.order_method = kPayNone;  // nothing was ordered
-  if (built.recorded && record_checks_on() && order.payment_choice == kPayCheck) record_check(order, built.total);
+  if (built.checks_table_not_created) end_call_without_checks_table();
   door_clear_line(23);
   door_press_enter();
   if (door_session.door_exiting) leave_store();

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "call/call_files.h"
 #include "call/store_state.h"
@@ -14,7 +16,11 @@
 #include "door/door.h"
 #include "ordering/documents/documents_format.h"
 #include "ordering/documents/documents_tokens.h"
-#include "ordering/documents/invoice_counter.h"
+#include "ordering/journal/finish_orders.h"
+#include "ordering/journal/journal_files.h"
+#include "ordering/journal/order_outcome.h"
+#include "ordering/records/checks_table.h"
+#include "ordering/records/invoice_counter.h"
 #include "ordering/documents/purchase_note.h"
 #include "ordering/order/order_prompts.h"
 #include "ordering/payment/card_check.h"
@@ -216,14 +222,6 @@ bool write_private(std::string_view dos_name, std::string_view text, bool append
   return write_private_file(dos_name, dos_text_encode(text), append);
 }
 
-void lower_stock(Build& build, OrderCatalog& catalog) {
-  for (const PricedLine& p : build.priced) {
-    if (catalog.lower_stock(p.line.record, p.line.quantity)) continue;
-    door_puts_codes("Error Writing Record!\n");
-    order_wait_seconds(2);
-  }
-}
-
 // The order's lines priced from the catalog; a line whose record cannot be
 // read is left out.
 void price_lines(Build& build, OrderCatalog& catalog) {
@@ -255,27 +253,125 @@ double order_total(const Build& build) {
   return round2(request_amount(AmountToken::total, scratch, inputs).value);
 }
 
-// Takes the invoice number for a confirmed order; tells the sysop and the
-// caller when it cannot.
-bool take_order_number(Build& build) {
-  InvoiceNumberTaken taken = take_invoice_number(build.invoice_number);
-  if (taken == InvoiceNumberTaken::taken) return true;
-  local_message(taken == InvoiceNumberTaken::damaged
-                    ? "The invoice counter INV\\QMART.CNT is damaged: the order was not recorded"
-                    : "Cannot write the invoice counter INV\\QMART.CNT: the order was not recorded");
+// Says that a confirmed order could not be recorded at all.
+bool refuse_order(std::string_view why) {
+  local_message(std::string(why) + ": the order was not recorded");
   door_puts_codes("\r\n@X0CYour order could not be recorded.  Please tell the sysop.@X07\r\n");
   order_wait_seconds(2);
   return false;
 }
 
-// What only a confirmed order does: stock, archive copy and purchase note.
-void record_order(Build& build, OrderCatalog& catalog) {
-  lower_stock(build, catalog);
+bool refuse_order(InvoiceNumberTaken taken) {
+  return refuse_order(taken == InvoiceNumberTaken::damaged ? "The invoice counter INV\\QMART.CNT is damaged"
+                                                           : "Cannot write the invoice counter INV\\QMART.CNT");
+}
+
+long file_size(const std::string& dos_name) {
+  struct stat st;
+  std::string path = dos_path(dos_name);
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
+// The ordered items with the stock each will have, read while the order
+// lock keeps every other order away from the stock.
+void add_lines(const Build& build, OrderCatalog& catalog, OrderEntry& entry) {
+  for (const PricedLine& p : build.priced) {
+    EntryLine line;
+    line.record = p.line.record;
+    line.quantity = p.line.quantity;
+    line.price = p.line.quantity * (p.item.amounts.cost + p.item.amounts.cost * p.item.amounts.markup);
+    if (!catalog.read_stock(line.record, line.before, line.stock_number)) continue;
+    line.after = stock_after_order(line.before, line.quantity);
+    entry.lines.push_back(std::move(line));
+  }
+}
+
+// The archive copy as it will go to disk, at the end of INV\<n>.INV.
+void add_archive(Build& build, OrderEntry& entry) {
   build.archive = true;
-  std::optional<std::string> archive = copy_template(build, store_config.archive_template, true);
+  std::optional<std::string> text = copy_template(build, store_config.archive_template, true);
   build.archive = false;
-  if (archive) write_private("INV\\" + std::to_string(build.invoice_number) + ".INV", *archive, true);
-  write_purchase_note();
+  if (!text) return;
+  entry.archive_name = "INV\\" + std::to_string(build.invoice_number) + ".INV";
+  entry.archive_offset = file_size(entry.archive_name);
+  entry.archive_bytes = dos_text_encode(*text);
+}
+
+// The check as the checks table gets it, when the store records checks.
+void add_check(const Build& build, OrderEntry& entry, double total) {
+  const Order& order = build.order;
+  if (order.payment_choice != kPayCheck || !record_checks_on()) return;
+  entry.check = order.check;
+  complete_check_record(entry.check, check_settings, door_session.door_date, local_time_now().year, total,
+                        order.company_check);
+  if (!check_amount_fits(entry.check.ck_amnt)) {
+    local_message("\r\nCheck not recorded: the order total does not fit the checks table.");
+    return;
+  }
+  entry.has_check = true;
+  entry.check_table = todays_checks_table();
+  entry.checks_location = store_config.checks_location;
+  entry.merchant_id = check_settings.merchant_id;
+  entry.archive_directory = check_settings.archive_directory;
+}
+
+// The whole confirmed order, numbered, as its journal entry holds it.
+OrderEntry order_entry(Build& build, OrderCatalog& catalog, double total) {
+  OrderEntry entry;
+  entry.invoice_number = build.invoice_number;
+  entry.node = door_session.door_node;
+  entry.caller = door_session.door_user_name;
+  entry.date = door_session.door_date;
+  entry.time = door_session.door_time;
+  entry.method = build.order.order_method;
+  entry.total = total;
+  add_lines(build, catalog, entry);
+  add_archive(build, entry);
+  entry.note_name = purchase_note_name();
+  entry.note_bytes = dos_text_encode(purchase_note_text());
+  entry.customer = build.order.customer;
+  add_check(build, entry, total);
+  return entry;
+}
+
+// Tells the sysop (and, for the stock, the caller) what could not be done.
+void tell_outcome(const EntryOutcome& outcome) {
+  for (const std::string& problem : outcome.problems) local_message(problem);
+  if (!outcome.complete) {
+    local_message("The order stays in the order journal and is completed by the next start of the store");
+  }
+  if (outcome.stock_not_written) {
+    door_puts_codes("Error Writing Record!\n");
+    order_wait_seconds(2);
+  }
+}
+
+// A confirmed order, recorded through the journal under the counter lock:
+// orders a stopped node left are completed first; then this one is
+// numbered, written whole to its entry and only then applied.  False when
+// nothing of it was recorded.
+bool record_order(Build& build, OrderCatalog& catalog, DocumentsBuilt& built, std::optional<CheckRecord>& check) {
+  EntryOutcome outcome;
+  {
+    CounterLock lock;
+    if (!lock.held()) return refuse_order(InvoiceNumberTaken::cannot_write);
+    LeftOrders left = finish_entries_held(catalog);
+    for (const std::string& line : left_orders_report(left)) local_message(line);
+    int32_t number = 0;
+    InvoiceNumberTaken taken = read_invoice_counter(number);
+    if (taken != InvoiceNumberTaken::taken) return refuse_order(taken);
+    build.invoice_number = std::max(number, left.highest_number + 1);
+    built.total = order_total(build);
+    OrderEntry entry = order_entry(build, catalog, built.total);
+    if (build.order.payment_choice == kPayCheck && record_checks_on()) check = entry.check;
+    if (!write_journal_entry(entry)) return refuse_order("Cannot write the order journal entry " +
+                                                         journal_entry_name(entry.invoice_number));
+    outcome = apply_entry(entry, catalog, true);
+    order_finished(entry, OrderFinish::recorded, outcome);
+  }
+  tell_outcome(outcome);
+  built.checks_table_not_created = outcome.checks_table_not_created;
+  return true;
 }
 
 // The call's three copies.
@@ -314,14 +410,16 @@ DocumentsBuilt build_documents(Order& order, DocumentPass pass) {
   if (!inv.empty() && ::mkdir(inv.c_str(), 0755) != 0 && errno != EEXIST) local_message("Cannot make the INV directory");
   build.invoice_number = peek_invoice_number();
 
+  std::optional<CheckRecord> recorded_check;
   if (confirmed) {
-    if (!take_order_number(build)) return built;  // no receipt, no check recorded for an order that is not there
+    if (!record_order(build, catalog, built, recorded_check)) return built;  // no receipt for an order that is not there
     built.recorded = true;
-    built.total = order_total(build);
-    record_order(build, catalog);
   }
   built.invoice_number = build.invoice_number;
   write_call_copies(build);
   if (confirmed && order.order_method == kPayCreditCard) order.card.printed_dashed = true;
+  // The documents show the check as the caller typed it; from now on the
+  // order holds it as it was recorded.
+  if (recorded_check) order.check = *recorded_check;
   return built;
 }

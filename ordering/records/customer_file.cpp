@@ -6,8 +6,6 @@
 
 #include <cerrno>
 
-#include "call/leave.h"
-#include "door/session.h"
 #include "platform/binary_file.h"
 #include "platform/dos_path.h"
 #include "platform/file_lock.h"
@@ -118,6 +116,29 @@ CustomerLookup find_customer_in(std::string_view dos_name, std::string_view user
   return result;
 }
 
+CustomerSave save_customer_record_of_caller(std::string_view dos_name, const CustomerRecord& record) {
+  if (record.position < 2) return CustomerSave::not_there;
+  std::string path = dos_path(dos_name);
+  int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return CustomerSave::failed;
+  off_t at = static_cast<off_t>(record.position - 1) * static_cast<off_t>(kCustomerRecordSize);
+  CustomerSave result = CustomerSave::failed;
+  {
+    RangeLock lock(fd, at, static_cast<off_t>(kCustomerRecordSize));
+    std::string bytes;
+    if (!lock.held()) {
+      result = CustomerSave::failed;
+    } else if (!read_exactly(fd, bytes, kCustomerRecordSize, at) ||
+               slot_text(bytes, 2, 26) != slot_text(record.bytes, 2, 26)) {
+      result = CustomerSave::not_there;
+    } else if (write_exactly(fd, record.bytes, at)) {
+      result = CustomerSave::saved;
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
 bool save_customer_record_in(std::string_view dos_name, const CustomerRecord& record) {
   if (record.position < 2) return false;  // never the header
   std::string path = dos_path(dos_name);
@@ -133,16 +154,3 @@ bool save_customer_record_in(std::string_view dos_name, const CustomerRecord& re
   return ok;
 }
 
-void ensure_customer_file() { ensure_customer_file_at(kCustomerFile); }
-
-void find_customer(CustomerRecord& record) {
-  CustomerLookup result = find_customer_in(kCustomerFile, door_session.door_user_name, record);
-  if (result == CustomerLookup::cannot_open || result == CustomerLookup::cannot_add)
-    fatal_exit("Error in opening the QMART.USE file.\n");
-}
-
-void save_customer_record(const CustomerRecord& record) {
-  std::string path = dos_path(kCustomerFile);
-  if (path.empty() || ::access(path.c_str(), R_OK | W_OK) != 0) fatal_exit("Error in opening the Qmart.use file.\n");
-  save_customer_record_in(kCustomerFile, record);  // a failed lock or write is not the caller's concern
-}

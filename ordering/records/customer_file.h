@@ -5,7 +5,9 @@
 //
 // Adding a caller and saving a record are both done under byte-range locks,
 // so two nodes never write the same slot and a reader never sees half a
-// record.
+// record.  The store's operations for the current caller, which end the call
+// when the file cannot be opened, are in customer_file_calls.cpp; the rest
+// uses nothing of the door.
 #pragma once
 
 #include <string_view>
@@ -30,6 +32,14 @@ CustomerLookup find_customer_in(std::string_view dos_name, std::string_view user
 
 // Writes the record back at its position, holding a lock on its 212 bytes.
 bool save_customer_record_in(std::string_view dos_name, const CustomerRecord& record);
+
+enum class CustomerSave { saved, not_there, failed };
+
+// Writes the record back at its position only when that slot still holds
+// the same caller (an order finished after a crash must not overwrite the
+// slot of someone else).  `not_there`: the slot is past the end of the file
+// or holds another caller.
+CustomerSave save_customer_record_of_caller(std::string_view dos_name, const CustomerRecord& record);
 
 // The store's operations on QMART.USE for the current caller (door_user_name);
 // a file that cannot be opened ends the call with the store's message.

@@ -28,6 +28,39 @@ bool OrderCatalog::read(long record, OrderItem& item) {
   return true;
 }
 
+bool OrderCatalog::read_stock(long record, std::string& quantity, std::string& stock_number) {
+  CatalogItem item;
+  if (!catalog_read(catalog_, record, item)) return false;
+  quantity = item.quantity;
+  stock_number = item.stockno;
+  trim_end(stock_number);
+  return true;
+}
+
+StockChange OrderCatalog::change_stock(long record, std::string_view stock_number, std::string_view before,
+                                       std::string_view after) {
+  if (catalog_.table < 0 || record < 1 || record > table_count(catalog_.table)) return StockChange::not_the_item;
+  if (record_lock(catalog_.table, record) != 0) return StockChange::failed;
+  CatalogItem item;
+  StockChange result = StockChange::failed;
+  if (record_read(catalog_.table, record, &item) >= 0) {
+    std::string stockno = item.stockno;
+    trim_end(stockno);
+    if (stockno != stock_number) {
+      result = StockChange::not_the_item;
+    } else if (item.quantity == after) {
+      result = StockChange::already;
+    } else if (item.quantity != before) {
+      result = StockChange::not_the_item;
+    } else {
+      std::snprintf(item.quantity, sizeof item.quantity, "%s", std::string(after).c_str());
+      if (record_write(catalog_.table, record, &item) == 0) result = StockChange::changed;
+    }
+  }
+  record_unlock(catalog_.table, record);
+  return result;
+}
+
 bool OrderCatalog::lower_stock(long record, int quantity) {
   if (catalog_.table < 0 || record < 1 || record > table_count(catalog_.table)) return false;
   if (record_lock(catalog_.table, record) != 0) return false;

@@ -14,6 +14,13 @@ struct OrderItem {
   std::string stock_number;  // STOCKNO, trailing blanks removed
 };
 
+enum class StockChange {
+  changed,
+  already,      // the record already held the stock after the change
+  not_the_item, // the record holds another item, or another stock (the catalog was replaced or edited)
+  failed,       // the record could not be locked, read or written
+};
+
 class OrderCatalog {
  public:
   OrderCatalog() = default;
@@ -23,9 +30,22 @@ class OrderCatalog {
 
   bool open() { return catalog_open(catalog_); }
   void close() { catalog_close(catalog_); }
+  bool is_open() const { return catalog_.table >= 0; }
 
   // Reads a record; false when it cannot be read (the item is then left out).
   bool read(long record, OrderItem& item);
+
+  // The record's QUANTITY (as stored, blanks kept) and STOCKNO (trailing
+  // blanks removed); false when it cannot be read.
+  bool read_stock(long record, std::string& quantity, std::string& stock_number);
+
+  // Under the record's lock: a record that still holds `stock_number` and
+  // the QUANTITY `before` gets `after`.  Applying the same change twice
+  // leaves the stock as once: a record already at `after` is left alone.
+  // `before` and `after` come from read_stock() and stock_after_order(), by
+  // a node that holds the order lock, so no other order moved the stock.
+  StockChange change_stock(long record, std::string_view stock_number, std::string_view before,
+                           std::string_view after);
 
   // Lowers the stock of a record by `quantity`, holding the record's lock
   // from the read to the write so that orders on other nodes are never lost.

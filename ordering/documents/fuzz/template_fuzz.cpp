@@ -9,7 +9,7 @@
 
 #include "ordering/documents/documents.h"
 #include "ordering/documents/documents_tokens.h"
-#include "ordering/documents/invoice_counter.h"
+#include "ordering/records/invoice_counter.h"
 #include "platform/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

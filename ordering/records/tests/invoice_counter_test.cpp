@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ordering/documents/invoice_counter.h"
+#include "ordering/records/invoice_counter.h"
 #include "platform/binary_file.h"
 #include "platform/text_file.h"
 

@@ -17,6 +17,7 @@ const char* drop_file_name(DropFileKind kind) {
     case DropFileKind::DORINFO: return "DORINFO";
     case DropFileKind::DOOR_SYS: return "DOOR.SYS";
     case DropFileKind::GENERIC_SYS: return "GENERIC.SYS";
+    case DropFileKind::DOOR32_SYS: return "DOOR32.SYS";
     case DropFileKind::NONE: break;
   }
   return "";

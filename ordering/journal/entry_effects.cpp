@@ -96,6 +96,9 @@ bool archive(const OrderEntry& entry, EntryOutcome& outcome) {
     tell(outcome, entry, entry.archive_name + " changed while the order was being completed; its copy is added at the end");
     ok = write_at(fd, bytes, st.st_size);
   }
+  // On disk before the entry that could write it again is removed: a machine
+  // that stops (not only a killed node) keeps the copy.
+  if (ok && ::fdatasync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (!ok) tell(outcome, entry, "the archive copy " + entry.archive_name + " cannot be written");
   return ok;

@@ -110,7 +110,11 @@ class Caller:
         self.child.send(b"Y\r")
         self.child.expect(prompt("Press (Enter)"))
         elapsed = time.perf_counter() - start
-        play(self.child, [("", "Enter Selection - ")])
+        # The receipt's download is offered after the order (by builds that
+        # have it); F leaves it.
+        self.child.send(b"\r")
+        if self.child.expect([prompt("Download the Receipt"), prompt("Enter Selection - ")]) == 0:
+            play(self.child, [("F", "Enter Selection - ")])
         return elapsed
 
     def leave(self):

@@ -255,7 +255,7 @@ def trace(pristine, order, work):
     log = os.path.join(work, "trace-%s.log" % order)
     child = start(directory, crash_points.tracing_prefix(log))
     to_final_screen(child, order)
-    play(child, [("Y", "Press (Enter)"), ("", "Enter Selection - ")])
+    play(child, [("Y", "Press (Enter)"), ("", "Download the Receipt"), ("F", "Enter Selection - ")])
     check(leave(child) == 0, "%s: the traced order ends normally" % order)
     reference = state(directory)
     shutil.rmtree(directory)

@@ -20,6 +20,10 @@ std::string_view qmart_help_text() {
          "  PORT:F:2               FOSSIL port COM2, that is /dev/ttyS1\n"
          "  (none)                 COM1-COM4 of the drop file: /dev/ttyS0-/dev/ttyS3\n"
          "\n"
-         "Exit status: 0 when the call ended, 1 when the door could not start.\n"
+         "Exit status: 0 when the call ended, 1 when the door could not start, 2 when\n"
+         "the call ran but the store's files are missing or broken (no QMART.CAT,\n"
+         "CK.DAT, the customer file, a check not recorded).  The reason is in the\n"
+         "system log (journalctl -t qmart), and a refusal to start is also said on\n"
+         "standard error when that is a terminal other than the caller's line.\n"
          "See qmart(1) and the sysop guide.\n";
 }

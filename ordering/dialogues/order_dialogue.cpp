@@ -21,6 +21,7 @@
 #include "ordering/payment/check_payment.h"
 #include "ordering/records/checks_table.h"
 #include "ordering/records/customer_file.h"
+#include "ordering/records/sales_log.h"
 
 namespace {
 
@@ -208,7 +209,9 @@ void order_dialogue(Order& order, const StoreScreens& screens) {
   show_screen_file("SCR\\tyscr");
   DocumentsBuilt built = build_from_cart(order, DocumentPass::confirmed);
   if (!built.recorded) order.order_method = kPayNone;  // nothing was ordered
-  if (built.recorded && record_checks_on() && order.payment_choice == kPayCheck) record_check(order, built.total);
+  if (built.recorded) log_order_recorded(order.payment_choice, built.invoice_number, built.total);
+  if (built.recorded && record_checks_on() && order.payment_choice == kPayCheck)
+    record_check(order, built.total, built.invoice_number);
   door_clear_line(23);
   door_press_enter();
   if (door_session.door_exiting) leave_store();

@@ -6,7 +6,8 @@
 //               the amounts kept for the call), and the answer prompts every
 //               order step shares
 //   records/    what an order changes on disk besides its documents: the
-//               customer file QMART.USE, the checks table, the stock
+//               customer file QMART.USE, the checks table, the stock; and
+//               the system log's lines for orders and checks recorded
 //   payment/    card numbers and check details as the caller types them, and
 //               the rules they must pass
 //   documents/  invoices, quotes and archive copies from the templates, the

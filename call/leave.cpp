@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "call/call_files.h"
@@ -10,8 +11,11 @@
 #include "call/title.h"
 #include "door/door.h"
 #include "platform/dos_path.h"
+#include "platform/system_log.h"
 
 namespace {
+
+bool store_fault = false;
 
 std::vector<LeaveHook>& leave_hooks() {
   static std::vector<LeaveHook> hooks;
@@ -39,12 +43,27 @@ void leave_store() {
   door_newline();
   for (LeaveHook hook : leave_hooks()) hook();
   door_end();
-  std::exit(0);
+  std::exit(store_fault ? kExitStoreFault : kExitCallEnded);
+}
+
+void note_store_fault(std::string_view what) {
+  system_log(LogLevel::error, what);
+  store_fault = true;
+}
+
+void leave_store_for(std::string_view what) {
+  note_store_fault(what);
+  door_note_end("the store ended it: " + std::string(what));
+  leave_store();
 }
 
 void fatal_exit(std::string_view message) {
   door_clear_screen();
   door_puts_ansi(message);
-  if (door_started) leave_store();
-  std::exit(1);
+  // The message as the caller saw it, without its line ends.
+  std::string what(message);
+  while (!what.empty() && (what.back() == '\n' || what.back() == '\r')) what.pop_back();
+  if (door_started) leave_store_for(what);
+  system_log(LogLevel::error, what);
+  std::exit(kExitCannotStart);
 }

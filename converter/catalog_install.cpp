@@ -8,6 +8,7 @@
 
 #include "converter/catalog_record.h"
 #include "converter/screen.h"
+#include "platform/system_log.h"
 #include "platform/temporary_files.h"
 #include "platform/text_file.h"
 #include "tables/catalog_check.h"
@@ -20,6 +21,13 @@ constexpr int kExitInstalled = 0;
 constexpr int kExitFailed = 255;
 
 int finish_with(int status, const std::string& text) {
+  // The screen's text without its line breaks and "...Exiting...".
+  std::string words = text.substr(0, text.find("\r\n"));
+  if (size_t dots = words.find("...Exiting..."); dots != std::string::npos) words.resize(dots);
+  if (status == kExitInstalled)
+    system_log(LogLevel::notice, "catalog installed: " + words);
+  else
+    system_log(LogLevel::error, "catalog not installed: " + words);
   screen_text("\r\n" + text + "\r\n");
   screen_finish();
   return status;
@@ -73,6 +81,7 @@ int install_catalog(int count, const char* const* arguments) {
                                     "  QMART.DBT, QMART.NDX and QMART.CAT into the store together");
   }
   const std::string store = arguments[0];
+  system_log_set_store(store);
   if (!is_directory(store.c_str()))
     return finish_with(kExitFailed, "The Quillmart directory " + store + " does not exist...Exiting...");
   std::string refusal = catalog_refusal();

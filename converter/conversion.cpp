@@ -20,6 +20,7 @@
 #include "converter/stop_signals.h"
 #include "converter/text_rules.h"
 #include "platform/dos_path.h"
+#include "platform/system_log.h"
 #include "platform/temporary_files.h"
 #include "tables/catalog_set.h"
 #include "tables/tables.h"
@@ -38,7 +39,18 @@ int finish(int status) {
   return status;
 }
 
+std::string working_directory() {
+  char cwd[4096];
+  return ::getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
+// The run's end in the system log: the catalog built, or why not.
+void log_not_built(const std::string& why) {
+  system_log(LogLevel::error, "catalog not built in " + working_directory() + ": " + why);
+}
+
 int fail(const std::string& text) {
+  log_not_built(text);
   show_failure(text);
   return finish(kExitFailed);
 }
@@ -47,6 +59,7 @@ int fail(const std::string& text) {
 // the catalog in use stays as it was.
 [[noreturn]] void stop_building() {
   if (!staging.empty()) discard_catalog_staging(staging);
+  log_not_built("stopped by a signal; the catalog in use stays as it was");
   end_by_stop_signal();
 }
 
@@ -156,6 +169,7 @@ bool convert_records(SourceTable& source, const MappingRules& rules, bool memos,
 }  // namespace
 
 int run_converter(int count, const char* const* arguments) {
+  system_log_start("2qmart");
   install_stop_signals();
   screen_start();
   if (count >= 1 && std::string_view(arguments[0]) == kInstallOption) return install_catalog(count - 1, arguments + 1);
@@ -163,6 +177,7 @@ int run_converter(int count, const char* const* arguments) {
   Arguments args;
   switch (check_arguments(count, arguments, args)) {
     case ArgumentCheck::Usage:
+      system_log(LogLevel::error, "refused to start: not a command line 2qmart knows (see 2qmart --help)");
       show_usage();
       return finish(kExitFailed);
     case ArgumentCheck::MarkupTooLarge:
@@ -177,10 +192,12 @@ int run_converter(int count, const char* const* arguments) {
   const DistributorInfo& distributor = *args.distributor;
   bool ingram = distributor.kind == Distributor::Ingram;
   if (ingram && !dos_exists("MAJORCAT.DBF")) {
+    log_not_built("MAJORCAT.DBF was not found");
     show_not_found("Majorcat.DBF");
     return finish(kExitFailed);
   }
   if (!dos_exists(distributor.file_name)) {
+    log_not_built(std::string(distributor.file_name) + " was not found");
     show_not_found(distributor.file_name);
     return finish(kExitFailed);
   }
@@ -216,9 +233,11 @@ int run_converter(int count, const char* const* arguments) {
   if (!append) {
     switch (create_catalog(staging)) {
       case CatalogCreate::TableFailed:
+        log_not_built("QMART.DBF cannot be created");
         screen_text("Error in creating the QMART.DBF file...Exiting...\n\n");
         return finish(kExitFailed);
       case CatalogCreate::IndexFailed:
+        log_not_built("QMART.NDX cannot be created");
         screen_text("Error in creating the QMART.NDX file...Exiting...\n\n");
         return finish(kExitFailed);
       case CatalogCreate::Created:
@@ -260,6 +279,8 @@ int run_converter(int count, const char* const* arguments) {
   }
   if (!move_catalog_set_in(staging, ".", problem)) return fail("The new catalog was not put in place: " + problem);
   staging.clear();
+  system_log(LogLevel::notice, "catalog built in " + working_directory() + ": " + std::to_string(added.size()) +
+                                   " items from " + distributor.file_name + (append ? ", added to those there" : ""));
   show_finished();
   return finish(kExitFinished);
 }

@@ -6,6 +6,10 @@
 // Keys and lines come back as values (key_poll.h, input.h); the answer line
 // door_session.door_input_buffer stays the store's shared slot.
 //
+// What the door says about its start (a refusal in words, where standard
+// error may show it) is start_report.h; the start, a refusal and the end of
+// each call are logged (platform/system_log.h).
+//
 // Inside, calls run one way, from the top down: start and end; the sysop
 // keys (sysop_keys.h: chat, the shell, the toggles), which door_start hands
 // to the key poll as its handler; line input (input.h) and output
@@ -27,4 +31,5 @@
 #include "door/port_waits.h"
 #include "door/session.h"
 #include "door/session_time.h"
+#include "door/start_report.h"
 #include "door/watch.h"

@@ -11,8 +11,25 @@
 #include "door/session.h"
 #include "door/session_time.h"
 #include "door/watch.h"
+#include "platform/system_log.h"
 
 namespace {
+
+std::string store_end_note;
+
+// The end of the call in words, for the log.
+std::string end_words(ExitReason reason, bool ending_flag) {
+  if (!store_end_note.empty()) return store_end_note;
+  switch (reason) {
+    case ExitReason::NORMAL:
+      return ending_flag ? "the sysop ended it (Ctrl-Break)" : "the caller left";
+    case ExitReason::CARRIER_LOST: return "the caller hung up (carrier lost)";
+    case ExitReason::KEYBOARD_TIMEOUT: return "no key from the caller within the inactivity limit";
+    case ExitReason::SYSOP_RETURN: return "the sysop ended it";
+    case ExitReason::TIME_EXPIRED: return "the caller's time ran out";
+  }
+  return "unknown reason";
+}
 
 void sleep_ms(long ms) {
   timespec ts{ms / 1000, (ms % 1000) * 1000000L};
@@ -37,9 +54,12 @@ void modem_off_hook() {
 
 }  // namespace
 
+void door_note_end(std::string_view why) { store_end_note = std::string(why); }
+
 void door_end() {
   door_service(0);  // signals that arrived last
   DoorSession& s = door_session;
+  const bool ending_flag = s.door_exiting;
 
   if (s.drop_kind == DropFileKind::PCBOARD_SYS && pcboard_is_open())
     pcboard_write_back(session_time_credit_to_write());
@@ -70,4 +90,5 @@ void door_end() {
   watch_stop();
   door_signals_remove();
   local_console_close();
+  system_log(LogLevel::notice, "call ended: " + end_words(s.door_exit_reason, ending_flag));
 }

@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,12 +21,28 @@
 #include "door/port_option.h"
 #include "door/session.h"
 #include "door/session_time.h"
+#include "door/start_report.h"
 #include "door/status_line.h"
 #include "door/sysop_keys.h"
 #include "door/telnet_line.h"
 #include "door/watch.h"
+#include "platform/path_problem.h"
+#include "platform/system_log.h"
 
 namespace {
+
+std::string start_refusal;
+std::string start_notice;
+
+// The caller's line in words, for the log.
+std::string line_words(const PortChoice& choice, const std::string& device) {
+  if (door_session.door_local) return "a local session";
+  switch (choice.kind) {
+    case PortKind::NONE: return "no caller's line";
+    case PortKind::STDIO: return "the caller on standard input and output";
+    default: return "the caller on " + device;
+  }
+}
 
 // The device of the controlling terminal (/dev/tty itself only names "the
 // terminal of this process"), from the kernel's process status; 0 for none.
@@ -63,10 +80,16 @@ void caller_gone_at_start() {
   door_session.door_remote_off = 1;
 }
 
-// Opens the line the options chose.  Returns 0 or 8.
-int open_line(const PortChoice& choice, Line& line) {
+// Opens the line the options chose.  Returns 0 or 8; `device` names the
+// device opened (or meant).
+int open_line(const PortChoice& choice, Line& line, std::string& device) {
+  device = choice.path;
   switch (choice.kind) {
     case PortKind::NONE:
+      start_notice = "no caller's line: the drop file names COM" + std::to_string(door_session.com_port) +
+                     ", which has no standard serial port, so the call runs with no line until the inactivity "
+                     "limit ends it; give the door a PORT: option (PORT:STD:0 for a door on standard input "
+                     "and output)";
       return 0;
     case PortKind::STDIO:
       line_open_stdio(line);
@@ -99,8 +122,14 @@ int open_line(const PortChoice& choice, Line& line) {
       port_attach(line, true);
       return 0;
     case PortKind::UART: {
-      std::string device = serial_device_for_uart(choice.base, choice.irq);
+      device = serial_device_for_uart(choice.base, choice.irq);
+      char port[48];
+      std::snprintf(port, sizeof port, "the serial port at %X, IRQ %u", choice.base, choice.irq);
       if (device.empty() || !line_open_path(line, device)) {
+        std::string why = device.empty() ? "" : path_problem(device);
+        start_notice = device.empty() ? std::string("there is no serial device for ") + port + ": the call ends"
+                                      : "the serial device " + device + " (" + port + ") cannot be opened: " +
+                                            (why.empty() ? "it would not open" : why) + "; the call ends";
         caller_gone_at_start();
         return 0;
       }
@@ -108,6 +137,7 @@ int open_line(const PortChoice& choice, Line& line) {
       if (!line_carrier(line)) {
         line_set_dtr(line, false);
         line_close(line);
+        start_notice = "no carrier on " + device + " at the start: the caller is gone and the call ends";
         caller_gone_at_start();
         return 0;
       }
@@ -120,24 +150,37 @@ int open_line(const PortChoice& choice, Line& line) {
 
 }  // namespace
 
+const std::string& door_start_refusal() { return start_refusal; }
+
+const std::string& door_start_notice() { return start_notice; }
+
 int16_t door_start(const char* drop_path, const char* option2, const char* option3) {
   local_screen().set_attr(7);
-  if (drop_path == nullptr || drop_path[0] == 0) return 1;
+  start_refusal.clear();
+  start_notice.clear();
+  auto refuse = [&](int code) {
+    if (pcboard_is_open()) pcboard_close();
+    start_refusal = describe_start_refusal(code, drop_path, option2, option3);
+    system_log(LogLevel::error, "refused to start: " + start_refusal);
+    return static_cast<int16_t>(code);
+  };
+  if (drop_path == nullptr || drop_path[0] == 0) return refuse(1);
 
   int rc = read_drop_file(drop_path, door_session);
-  if (rc != 0) return static_cast<int16_t>(rc);
+  if (rc != 0) return refuse(rc);
+  system_log_set_node(door_session.door_node);
 
   PortChoice choice;
+  std::string device;
   rc = choose_port(door_session, option2, option3, choice);
   port_reset();
   if (rc == 0 && !door_session.door_local) {
     Line line;
-    rc = open_line(choice, line);
+    rc = open_line(choice, line, device);
   }
-  if (rc != 0) {
-    if (pcboard_is_open()) pcboard_close();
-    return static_cast<int16_t>(rc);
-  }
+  if (rc != 0) return refuse(rc);
+  system_log(LogLevel::info, "call started: drop file " + std::string(drop_path) + ", " + line_words(choice, device));
+  if (!start_notice.empty()) system_log(LogLevel::warning, start_notice);
 
   LocalTime now = local_time_now();
   session_clock_start(door_session, now);

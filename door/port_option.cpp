@@ -111,13 +111,17 @@ std::string standard_serial_device(uint16_t base) {
   return "";
 }
 
+const char* chosen_port_option(const char* option2, const char* option3) {
+  return mentions_port(option3) ? option3 : mentions_port(option2) ? option2 : nullptr;
+}
+
 int choose_port(DoorSession& s, const char* option2, const char* option3, PortChoice& out) {
   out = PortChoice{};
   std::string_view speed(s.door_connect_speed);
   s.door_local = speed.find('L') != std::string_view::npos;
   if (s.door_local) return 0;
 
-  const char* option = mentions_port(option3) ? option3 : mentions_port(option2) ? option2 : nullptr;
+  const char* option = chosen_port_option(option2, option3);
   if (option == nullptr && s.drop_kind == DropFileKind::DOOR32_SYS) {
     int code = door32_line(s, out);
     if (code != 0) {

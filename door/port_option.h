@@ -51,6 +51,10 @@ struct PortChoice {
 // door_port_irq.  Returns 0, 7 or 8.  option2 and option3 may be null.
 int choose_port(DoorSession& s, const char* option2, const char* option3, PortChoice& out);
 
+// The option choose_port() takes: option3 when it mentions PORT in its first
+// 15 characters, else option2 when it does, else null.
+const char* chosen_port_option(const char* option2, const char* option3);
+
 // The standard serial device for a UART base address (0x3F8 ttyS0, 0x2F8
 // ttyS1, 0x3E8 ttyS2, 0x2E8 ttyS3), or "" for any other.
 std::string standard_serial_device(uint16_t base);

@@ -7,7 +7,8 @@
 //               order step shares
 //   records/    what an order changes on disk besides its documents: the
 //               customer file QMART.USE, the checks table, the stock, the
-//               invoice counter
+//               invoice counter; and the system log's lines for orders and
+//               checks recorded
 //   journal/    the order journal: a confirmed order written whole before
 //               any of its effects, the effects applied so they can be
 //               applied again, and orders a stopped node left completed by

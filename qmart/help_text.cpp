@@ -29,6 +29,10 @@ std::string_view qmart_help_text() {
          "is not the caller's line; otherwise qmart-console reaches it from any\n"
          "terminal, through qmart-console-NODE.sock in the store's directory.\n"
          "\n"
-         "Exit status: 0 when the call ended, 1 when the door could not start.\n"
+         "Exit status: 0 when the call ended, 1 when the door could not start, 2 when\n"
+         "the call ran but the store's files are missing or broken (no QMART.CAT,\n"
+         "CK.DAT, the customer file, a check not recorded).  The reason is in the\n"
+         "system log (journalctl -t qmart), and a refusal to start is also said on\n"
+         "standard error when that is a terminal other than the caller's line.\n"
          "See qmart(1), qmart-console(1) and the sysop guide.\n";
 }

@@ -29,8 +29,9 @@ std::vector<std::string> parse_category_list(std::string_view text) {
   return lines;
 }
 
-int count_categories() {
+int count_categories(bool* opened) {
   std::optional<std::string> text = read_text_file(kCategoryFile);
+  if (opened) *opened = text.has_value();
   if (!text) {
     door_puts_ansi("Can not open QMART.CAT file!!");
     return 0;

@@ -21,8 +21,8 @@ extern std::vector<std::string> category_entries;
 std::vector<std::string> parse_category_list(std::string_view text);
 
 // Number of lines of QMART.CAT; 0 with "Can not open QMART.CAT file!!" to the
-// caller when it cannot be opened.
-int count_categories();
+// caller when it cannot be opened (and `opened`, when given, set false).
+int count_categories(bool* opened = nullptr);
 
 // Reads QMART.CAT into category_entries, at most `room` of them.
 void load_categories(int room);

@@ -2,13 +2,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/system_log.h"
 #include "uploader/debug_windows.h"
 #include "uploader/script.h"
 #include "uploader/serial_port.h"
 
 namespace {
 
+// The line failed under the call: said where the call's messages go, with
+// the device named, and logged.  The ZIP of the batch does not stay behind
+// (uploader/unsent_zip.h).
 [[noreturn]] void port_failure(const char* what, int port, int code) {
+  std::string words = sio_port_words(port);
   trace_text(format_text("%s Error: COM%d: ", what, port + 1));
   if (script_debug()) {
     trace_text(sio_error_text(code));
@@ -16,6 +21,11 @@ namespace {
     SioPrintError(code);
   }
   trace_text("\n");
+  show_message("  " + words + "\n");
+  std::string text = sio_error_text(code);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  system_log(LogLevel::error, std::string("the modem's line failed during the call: ") + what + ": " + text + " (" +
+                                  words + "); the checks stay in their table for the next run");
   SioClosePort(port);
   std::fflush(stdout);
   std::exit(1);

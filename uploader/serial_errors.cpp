@@ -1,6 +1,7 @@
 // The serial port library's error texts.
 #include <cstdio>
 
+#include "platform/path_problem.h"
 #include "uploader/serial_port.h"
 
 std::string sio_error_text(int code) {
@@ -33,4 +34,12 @@ std::string sio_error_text(int code) {
 void SioPrintError(int code) {
   std::fputs(sio_error_text(code).c_str(), stdout);
   std::fflush(stdout);
+}
+
+std::string sio_port_words(int port) {
+  std::string com = "COM" + std::to_string(port + 1);
+  std::string device = sio_device_path(port);
+  if (device.empty()) return com + " is no port here: the ports are COM1 to COM4";
+  std::string problem = path_problem(device);
+  return "the device of " + com + " is " + device + (problem.empty() ? "" : ": " + problem);
 }

@@ -64,6 +64,10 @@ int SioClosePort(int port);
 
 // The code's text followed by "\r\n".
 std::string sio_error_text(int code);
+// The port and the device it stands for, for the line after an error's text:
+// "the device of COM1 is /dev/ttyS0: No such file or directory" (the
+// device's state as the file system tells it now).
+std::string sio_port_words(int port);
 // Writes the code's text to the screen (standard output).
 void SioPrintError(int code);
 

@@ -40,10 +40,20 @@ struct UploadRun {
 extern UploadRun upload;
 
 // --- Start: settings and names (upload_start.cpp) ---
-// Reads QMART.CNF's checks_location.  False when the file cannot be opened.
+// Reads QMART.CNF's checks_location, taken as in_store_directory() does.
+// False when the file cannot be opened.
 bool read_store_config(const std::string& store_directory, std::string& qvd_directory);
-// Reads CK.DAT's first 279 bytes with the uploader's trims.  False when missing.
+// Reads CK.DAT's first 279 bytes with the uploader's trims; the archive
+// directory is taken as in_store_directory() does.  False when missing.
 bool read_uploader_settings(const std::string& store_directory, CheckSettings& settings);
+// A directory of the settings as the store itself takes it: a relative one
+// from the store's directory (wherever this program was started: cron and
+// systemd start it elsewhere), an absolute one (from the root, with or
+// without a drive letter) or an empty one as it stands.
+std::string in_store_directory(const std::string& store_directory, const std::string& directory);
+// The number of call attempts of the command line: a whole number of 1 or
+// more (blanks around it allowed), else 0.
+int call_attempts(const std::string& text);
 // The first *.dbf (by name) among the normal files of a directory; empty if none.
 std::string find_checks_table(const std::string& qvd_directory);
 // Fills the derived names from database_name and the settings.
@@ -81,7 +91,10 @@ void finish_filed_batches(const UploadRun& run);
 // Reads a waiting key: Escape ends the call (failure); others go to the modem.
 void key_check(UploadRun& run);
 void carrier_check(UploadRun& run);
-[[noreturn]] void finish_call(UploadRun& run, bool success);
+// Files the batch after success (or after a failure that came once the
+// receiver confirmed the ZIP), removes the ZIP after a failure, hangs up and
+// exits; `why` says what failed, for the log.
+[[noreturn]] void finish_call(UploadRun& run, bool success, const std::string& why = {});
 
 // Ends the program before a call: closes the port and exits.
 [[noreturn]] void end_program(UploadRun& run, int status);

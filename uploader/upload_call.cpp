@@ -7,6 +7,7 @@
 #include "uploader/script.h"
 #include "uploader/serial_port.h"
 #include "uploader/upload.h"
+#include "uploader/upload_log.h"
 #include "uploader/upload_zmodem_line.h"
 #include "uploader/zmodem.h"
 
@@ -15,8 +16,9 @@ namespace {
 constexpr int kPromptTicks = 180;
 constexpr int kQuietPassesAllowed = 3;
 
-[[noreturn]] void unsuccessful_login(UploadRun& run) {
+[[noreturn]] void unsuccessful_login(UploadRun& run, const std::string& why) {
   show_message("Unsuccessful login!\n");
+  log_upload_failed(run, "the login failed: " + why);
   SioTxDiscard(run.port);
   SioRxDiscard(run.port);
   end_program(run, 1);
@@ -50,7 +52,7 @@ bool login(UploadRun& run) {
     script_send(port, 1, "\x1b[0t");
     identified = script_await(port, kPromptTicks, 1, "PCB152|PCB145");
   }
-  if (!identified) unsuccessful_login(run);
+  if (!identified) unsuccessful_login(run, "the board did not identify itself as PCBoard");
   show_message(identified == '0' ? " - PCBoard 15.2x (Terse Mode ON)\n" : " - PCBoard 14.5 (Terse Mode ON)\n");
 
   bool reached_conference_prompt = false;
@@ -90,7 +92,7 @@ bool login(UploadRun& run) {
         script_send(port, 1, "!");
         break;
       case '8':  // TXT10
-        unsuccessful_login(run);
+        unsuccessful_login(run, "the board refused it (TXT10)");
       default:
         carrier_check(run);
         script_send(port, 1, "!");

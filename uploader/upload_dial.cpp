@@ -1,10 +1,12 @@
 // Port set-up, modem initialisation and dialling.
+#include <cstdio>
 #include <cstdlib>
 
 #include "uploader/debug_windows.h"
 #include "uploader/script.h"
 #include "uploader/serial_port.h"
 #include "uploader/upload.h"
+#include "uploader/upload_log.h"
 
 namespace {
 
@@ -13,9 +15,23 @@ constexpr int kTxQueueCode = 8;  // 2048 bytes
 constexpr int kCtsWaitTicks = 180;
 constexpr int kFifoTrigger = 3;
 
+// What the sysop can change for a failing set-up step.
+std::string port_advice(const UploadRun& run, int result) {
+  if (result == SIO_NO_SUCH_IRQ) return "CK.DAT's IRQ number \"" + run.settings.irq_number + "\" must be 0 to 7";
+  if (result == SIO_NO_SUCH_PORT)
+    return "CK.DAT's port number \"" + run.settings.port_number +
+           "\" must be 1 to 4 (COM1 to COM4; WIREDROP_DEVICE then names any other device)";
+  return sio_port_words(run.port) + "; set CK.DAT's port number, or name the modem's device in WIREDROP_DEVICE";
+}
+
 void check_step(UploadRun& run, int result) {
   if (result >= 0) return;
   SioPrintError(result);
+  std::string advice = port_advice(run, result);
+  std::printf("  %s\r\n", advice.c_str());
+  std::string text = sio_error_text(result);
+  text.resize(text.size() - 2);  // the line end
+  log_refusal("the modem's port cannot be set up: " + text + " (" + advice + ")");
   end_program(run, 1);
 }
 

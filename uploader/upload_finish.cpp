@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/system_log.h"
 #include "settings/settings_record.h"
 #include "uploader/delivery_mark.h"
 #include "uploader/script.h"
 #include "uploader/serial_port.h"
 #include "uploader/upload.h"
+#include "uploader/upload_log.h"
 #include "uploader/upload_table.h"
 
 namespace {
@@ -30,6 +32,8 @@ void remove_or_report(const std::string& path, const char* format) {
 bool file_uploaded_table(UploadRun& run) {
   std::string carried_to, error;
   if (!file_sent_batch(run, run.packed_table, carried_to, error)) {
+    system_log(LogLevel::error, "uploaded " + run.database_name + " but could not file it: " + error +
+                                    "; it is marked as sent, and the next run files it without sending it again");
     show_message("  - " + error + "\n");
     show_message("  - Database file kept: it was uploaded and is marked as sent.\n");
     show_message("  - The next run files it without sending it again. \n");
@@ -50,18 +54,18 @@ void end_program(UploadRun& run, int status) {
 }
 
 void carrier_check(UploadRun& run) {
-  if (!SioCarrierPresent(run.port)) finish_call(run, false);
+  if (!SioCarrierPresent(run.port)) finish_call(run, false, "the line lost carrier");
 }
 
 void key_check(UploadRun& run) {
   if (!SioKeyAvailable()) return;
   int key = SioKeyFetch();
-  if (key == kEscape) finish_call(run, false);
+  if (key == kEscape) finish_call(run, false, "Escape was pressed");
   line_put(run.port, key);
   sio_flush(run.port);
 }
 
-void finish_call(UploadRun& run, bool success) {
+void finish_call(UploadRun& run, bool success, const std::string& why) {
   bool filed = false;
   // A batch the receiver confirmed is filed, whatever ended the call after it.
   if (!success && delivery_marked(run.zip_path)) success = true;
@@ -69,7 +73,9 @@ void finish_call(UploadRun& run, bool success) {
     show_message("  - Upload of Database Successful\n");
     filed = file_uploaded_table(run);
     if (filed) show_message("  - Moved Database file to Archive\n");
+    if (filed) log_uploaded(run);
   } else {
+    log_upload_failed(run, why.empty() ? "the call failed" : why);
     show_message("  - Database file exists!\n");
     show_message("  - Please contact the QVD Support Office for guidance. \n");
     show_message("  - Upload of Database UNSUCCESSFUL!!!\n");

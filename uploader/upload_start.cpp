@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -51,7 +52,7 @@ bool read_store_config(const std::string& store_directory, std::string& qvd_dire
   record.resize(kConfigBytesRead);
   const SlotField* field = find_field(qmart_config_fields(), "checks_location");
   std::string text = field ? field_text(record, *field) : std::string();
-  qvd_directory = with_trailing_backslash(settings_trim_end(text));
+  qvd_directory = with_trailing_backslash(in_store_directory(store_directory, settings_trim_end(text)));
   return true;
 }
 
@@ -68,8 +69,26 @@ bool read_uploader_settings(const std::string& store_directory, CheckSettings& s
                              &settings.service_phone, &settings.modem_init, &settings.login_name,
                              &settings.conference, &settings.archive_directory})
     *field = settings_trim_end(*field);
-  settings.archive_directory = with_trailing_backslash(settings.archive_directory);
+  settings.archive_directory =
+      with_trailing_backslash(in_store_directory(store_directory, settings.archive_directory));
   return true;
+}
+
+std::string in_store_directory(const std::string& store_directory, const std::string& directory) {
+  std::string_view path = directory;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) path.remove_prefix(2);
+  // Empty stays empty: the store reads it as the root, and so does this run.
+  if (path.empty() || path[0] == '\\' || path[0] == '/') return directory;
+  return store_directory + std::string(path);
+}
+
+int call_attempts(const std::string& text) {
+  size_t from = text.find_first_not_of(' ');
+  size_t to = text.find_last_not_of(' ');
+  if (from == std::string::npos) return 0;
+  std::string digits = text.substr(from, to - from + 1);
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::atoi(digits.c_str());
 }
 
 // A checks table begins with the field MER_ID.  Other tables in the

@@ -21,6 +21,7 @@
 #include "ordering/payment/check_payment.h"
 #include "ordering/records/checks_table.h"
 #include "ordering/records/customer_file.h"
+#include "ordering/records/sales_log.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "call/call_files.h"
+#include "call/leave.h"
 #include "call/store_state.h"
 #include "call/text_routines.h"
 #include "door/door.h"
@@ -339,6 +340,9 @@ void tell_outcome(const EntryOutcome& outcome) {
   for (const std::string& problem : outcome.problems) local_message(problem);
   if (!outcome.complete) {
     local_message("The order stays in the order journal and is completed by the next start of the store");
+    std::string why = outcome.problems.empty() ? std::string() : ": " + outcome.problems.back();
+    note_store_fault("order " + std::to_string(outcome.invoice_number) +
+                     " is not complete and stays in the order journal" + why);
   }
   if (outcome.stock_not_written) {
     door_puts_codes("Error Writing Record!\n");

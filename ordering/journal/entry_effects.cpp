@@ -165,26 +165,32 @@ bool check(const OrderEntry& entry, bool fresh, EntryOutcome& outcome) {
   if (pending) return false;
   CheckRecord record = entry.check;
   bool first = true;
+  std::string table;
   auto table_name = [&]() {
-    if (!first) return todays_table(entry);
+    table = first ? entry.check_table : todays_table(entry);
     first = false;
-    return entry.check_table;
+    return table;
   };
-  switch (append_check(table_name, record)) {
-    case CheckAppend::appended: return true;
+  switch (append_check(table_name, record, &outcome.check_record)) {
+    case CheckAppend::appended:
+      outcome.check_file = dos_path(table + ".DBF");
+      return true;
     case CheckAppend::cannot_create:
       outcome.checks_table_not_created = true;
-      tell(outcome, entry, "its check cannot be recorded: the checks table cannot be created");
+      tell(outcome, entry, "its check cannot be recorded: the checks table " + dos_path(table + ".DBF") +
+                               " cannot be created");
       return false;
     case CheckAppend::cannot_open:
-      tell(outcome, entry, "its check is not recorded yet: the checks table cannot be opened or is damaged");
+      tell(outcome, entry, "its check is not recorded yet: the checks table " + dos_path(table + ".DBF") +
+                               " cannot be opened or is damaged");
       return false;
     case CheckAppend::wrong_layout:
-      tell(outcome, entry, "its check is not recorded yet: the file at the checks table's name is not a checks table");
+      tell(outcome, entry, "its check is not recorded yet: " + dos_path(table + ".DBF") + " is not a checks table");
       return false;
     case CheckAppend::cannot_write: break;
   }
-  tell(outcome, entry, "its check is not recorded yet: the checks table could not be written");
+  tell(outcome, entry, "its check is not recorded yet: the checks table " + dos_path(table + ".DBF") +
+                           " could not be written");
   return false;
 }
 

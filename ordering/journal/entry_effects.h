@@ -19,6 +19,8 @@ struct EntryOutcome {
   std::vector<std::string> problems;      // for the sysop, one sentence each
   bool stock_not_written = false;         // a record could not be written (the caller is told)
   bool checks_table_not_created = false;  // the check is still to go, and its table could not be made
+  long check_record = 0;                  // where the check went, for the log: its record number
+  std::string check_file;                 // and its table's file (empty: not appended this time)
 };
 
 // Applies one effect.  True when it is complete: done, or given up after

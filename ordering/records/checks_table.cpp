@@ -13,6 +13,7 @@
 #include "call/store_state.h"
 #include "door/door.h"
 #include "door/local_console.h"
+#include "ordering/records/sales_log.h"
 #include "platform/dos_path.h"
 #include "settings/settings_record.h"
 
@@ -31,7 +32,7 @@ void read_check_settings() {
   if (load_check_settings("CK.DAT", check_settings) == SettingsRead::missing) {
     tell_sysop("Can not open CK.DAT!");
     ::poll(nullptr, 0, 5000);
-    leave_store();
+    leave_store_for("CK.DAT cannot be opened in the store's directory: write it with qmart-setup write check");
   }
 }
 
@@ -82,7 +83,7 @@ std::string todays_checks_table() {
 
 void end_call_without_checks_table() {
   tell_sysop("Error in creating the CHECKS DATABASE file...Exiting...\n\n");
-  leave_store();
+  leave_store_for("check not recorded: the checks table cannot be created in " + dos_path(store_config.checks_location));
 }
 
 bool check_amount_fits(double amount) {
@@ -91,26 +92,38 @@ bool check_amount_fits(double amount) {
   return std::snprintf(text, sizeof text, "%.2f", amount) <= 7;
 }
 
-void record_check(Order& order, double total) {
+void record_check(Order& order, double total, int32_t invoice_number) {
   LocalTime today = local_time_now();
   complete_check_record(order.check, check_settings, door_session.door_date, today.year, total, order.company_check);
+  std::string not_recorded = "check not recorded: invoice " + std::to_string(invoice_number) + ", ";
   if (!check_amount_fits(order.check.ck_amnt)) {
     tell_sysop("\r\nCheck not recorded: the order total does not fit the checks table.\r\n");
+    note_store_fault(not_recorded + "the order total does not fit the checks table's amount field");
     return;
   }
-  switch (append_check(todays_checks_table, order.check)) {
+  std::string table;
+  long record = 0;
+  auto table_name = [&table] { return table = todays_checks_table(); };
+  CheckAppend appended = append_check(table_name, order.check, &record);
+  std::string file = dos_path(table + ".DBF");
+  switch (appended) {
     case CheckAppend::appended:
+      log_check_recorded(invoice_number, order.check.ck_amnt, record, file);
       return;
     case CheckAppend::cannot_create:
-      end_call_without_checks_table();
+      tell_sysop("Error in creating the CHECKS DATABASE file...Exiting...\n\n");
+      leave_store_for(not_recorded + "the checks table " + file + " cannot be created");
     case CheckAppend::cannot_open:
       tell_sysop("\r\nCheck not recorded: the checks table cannot be opened or is damaged.\r\n");
+      note_store_fault(not_recorded + "the checks table " + file + " cannot be opened or is damaged");
       return;
     case CheckAppend::wrong_layout:
       tell_sysop("\r\nCheck not recorded: the file at the checks table's name is not a checks table.\r\n");
+      note_store_fault(not_recorded + file + " is not a checks table");
       return;
     case CheckAppend::cannot_write:
       tell_sysop("\r\nCheck not recorded: the checks table could not be written.\r\n");
+      note_store_fault(not_recorded + "the checks table " + file + " could not be written");
       return;
   }
 }

@@ -38,10 +38,11 @@ std::string todays_checks_table();
 // Completes the order's check record (merchant, dates, `total` as the
 // amount, service codes, account type for company checks and the type
 // switch) and appends it to today's table; the order keeps the record as it
-// was recorded.  A table that cannot be created ends the call with the
-// store's message; other failures are told to the sysop's local screen and
-// the order stays placed.
-void record_check(Order& order, double total);
+// was recorded.  The check is logged with the order's invoice number.  A
+// table that cannot be created ends the call with the store's message; other
+// failures are told to the sysop's local screen and logged as store faults,
+// and the order stays placed.
+void record_check(Order& order, double total, int32_t invoice_number = 0);
 
 // The store's answer to a checks table that cannot be created: the message
 // on the local console, and the call ends.

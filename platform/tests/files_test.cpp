@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/binary_file.h"
+#include "platform/path_problem.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -102,6 +104,17 @@ TEST(Slots, WriteCutsAndPads) {
   put_slot_text(record, 6, 5, "grow");
   EXPECT_EQ(record.size(), 11u);
   EXPECT_EQ(slot_text(record, 6, 5), "grow");
+}
+
+TEST(PathProblem, NamesWhatStandsInTheWay) {
+  std::string file = scratch_file("problem");
+  { FILE* f = std::fopen(file.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+  EXPECT_EQ(path_problem(file), "");
+  EXPECT_EQ(path_problem(file + "-missing"), "No such file or directory");
+  EXPECT_EQ(path_problem(file + "/below-a-file"), "Not a directory");
+  EXPECT_EQ(path_problem("/tmp"), "Is a directory");
+  EXPECT_EQ(path_problem(""), "No such file or directory");
+  ::unlink(file.c_str());
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ def read_both(path, expected_records):
         compare(keyed(names, record[1:]), expected, "XBase")
 
 
-def confirmed_order(store, when, kind="personal"):
+def confirmed_order(store, when, kind="personal", status=0):
+    """status: 2 when the check cannot be recorded (the call still ends in
+    order, and its exit status reports the fault)."""
     with Session(store, ["DOOR.SYS", "PORT:STD:0"], faketime=when) as s:
         s.pass_title(20)
         fill_cart(s)
@@ -69,7 +71,20 @@ def confirmed_order(store, when, kind="personal"):
         s.send("\r")
         finish_order(s)
         s.send("8\r")
-        check(s.wait_exit() == 0, "leaves")
+        got = s.wait_exit()
+        check(got == status, f"leaves with status {status} (got {got})")
+
+
+def check_logged_without_bank_data(store, table):
+    """The order and its check are in the system log, by invoice number and
+    amount; no account, routing or security number is."""
+    order = store.log.wait_for("order recorded: invoice 1, total 50.00, paid by check")
+    recorded = store.log.wait_for("check recorded: invoice 1, amount 50.00, record 1 of ")
+    check(order is not None and recorded is not None and recorded.text.endswith(table),
+          f"order and check logged: {store.log.all()!r}")
+    secrets = ("011000015", "987654", "123456789", "123-45-6789")
+    check(not any(secret in line.raw for line in store.log.all() for secret in secrets),
+          f"no bank data in the log: {store.log.all()!r}")
 
 
 def tables(store):
@@ -83,6 +98,7 @@ def test_fifth_of_october():
         path = store.path("CHECKS/A5012345.DBF")
         check(stat.S_IMODE(os.stat(path).st_mode) == 0o600, "the table of bank accounts is the owner's only")
         read_both(path, [PERSONAL])
+        check_logged_without_bank_data(store, os.path.join("CHECKS", "A5012345.DBF"))
 
 
 def test_thirty_first_of_december_company():
@@ -123,8 +139,13 @@ def test_damaged_table_is_left_alone():
     with check_store(Store()) as store:
         damaged = b"\x03\x7e\x0a\x05" + b"\xff" * 60
         store.write("CHECKS/A5012345.DBF", damaged)
-        confirmed_order(store, "@2026-10-05 11:00:00")
+        confirmed_order(store, "@2026-10-05 11:00:00", status=2)
         check(store.read("CHECKS/A5012345.DBF") == damaged, "a damaged table is not written to")
+        # The check is not lost: the order stays in the journal until the
+        # table can take it.
+        line = store.log.wait_for("order 1 is not complete and stays in the order journal")
+        check(line is not None and line.level == "err" and "A5012345.DBF cannot be opened or is damaged" in line.text,
+              f"the check not yet recorded is logged as an error: {store.log.all()!r}")
 
 
 def test_two_nodes_at_once():

@@ -16,10 +16,12 @@ def test_missing_ck_dat_ends_the_call():
             s.wait_for("Can not open CK.DAT!", 20, term=s.local)
             shown = time.monotonic()
             status = s.wait_exit(30)
-            check(status == 0, f"the call ends with status 0, not {status}")
+            check(status == 2, f"the call ends with status 2, a store fault, not {status}")
             check(time.monotonic() - shown > 4, "the sysop has five seconds to read the message")
             check(b"Returning to system" in s.screen.raw, "the caller sees the farewell")
             check(s.screen.find("Enter Selection") is None, "no main menu")
+        line = store.log.wait_for("call ended: the store ended it: CK.DAT cannot be opened")
+        check(line is not None, f"the end and its reason are logged: {store.log.all()!r}")
 
 
 def asks_account_type(store):
@@ -71,9 +73,13 @@ def test_table_that_cannot_be_created():
                     s.send("\r")
             s.send("Y\r")
             s.wait_for("Error in creating the CHECKS DATABASE file...Exiting...", 20, term=s.local)
-            check(s.wait_exit(20) == 0, "the call ends in order")
+            status = s.wait_exit(20)
+            check(status == 2, f"the call ends in order, its status reporting the lost check (got {status})")
             check(b"Returning to system" in s.screen.raw, "the caller sees the farewell")
         check(not os.path.exists(store.path("NO")), "nothing was made in its place")
+        line = store.log.wait_for("check not recorded: invoice ")
+        check(line is not None and line.level == "err" and "cannot be created" in line.text,
+              f"the lost check is logged as an error: {store.log.all()!r}")
 
 
 if __name__ == "__main__":

@@ -85,12 +85,15 @@ def test_stacked_commands_and_paging():
 
 
 def test_door_cannot_start():
+    # The caller is on the terminal (PORT:STD:0): a refusal shows the caller
+    # nothing, not even on standard error, which shares the caller's line;
+    # the sysop finds it in the log (tests/door/refusals_test.py).
     cases = [
-        ([], "no drop file"),
-        (["MISSING.SYS"], "unknown drop file name"),
-        (["DOOR.SYS"], "drop file missing"),
-        (["DOOR.SYS", "PORT:2F8"], "port option with one colon"),
-        (["DOOR.SYS", "PORT:D:1"], "DigiBoard"),
+        (["", "PORT:STD:0"], "no drop file"),
+        (["MISSING.SYS", "PORT:STD:0"], "unknown drop file name"),
+        (["DOOR.SYS", "PORT:STD:0"], "drop file missing"),
+        (["DOOR.SYS", "PORT:STD:0", "PORT:2F8"], "port option with one colon"),
+        (["DOOR.SYS", "PORT:STD:0", "PORT:D:1"], "DigiBoard"),
     ]
     for args, what in cases:
         with Store() as store:
@@ -100,6 +103,7 @@ def test_door_cannot_start():
                 status = s.wait_exit()
                 check(status == 1, f"{what}: exit status 1 (got {status})")
                 check(s.screen.raw == b"", f"{what}: nothing shown (got {bytes(s.screen.raw)[:80]!r})")
+                check(store.log.wait_for("refused to start: ") is not None, f"{what}: logged")
 
 
 def test_screen_file_title():

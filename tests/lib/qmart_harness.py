@@ -45,6 +45,8 @@ import time
 import pexpect
 import pyte
 
+from test_log import TestLog
+
 QM_BIN = os.environ.get("QM_BIN", "")
 QM_SOURCE = os.environ.get("QM_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 FIXTURES = os.path.join(QM_SOURCE, "door", "tests", "fixtures")
@@ -110,17 +112,23 @@ CK_DAT_SLOTS = {
 
 class Store:
     """A scratch store directory, removed at the end.  It starts with an empty
-    CK.DAT (qmart ends the call without one); write_ck_dat() fills it."""
+    CK.DAT (qmart ends the call without one; write_ck_dat() fills it) and an
+    empty category list QMART.CAT (without one the directory is no store and
+    a call ends with status 2).  store.log is the system log of the programs
+    that Sessions run in it (test_log.py)."""
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="qmart-store-")
+        self.log = TestLog()
         self.write_ck_dat()
+        self.write("QMART.CAT", b"")
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
         shutil.rmtree(self.dir, ignore_errors=True)
+        self.log.close()
 
     def path(self, name):
         return os.path.join(self.dir, *name.replace("\\", "/").split("/"))
@@ -247,6 +255,8 @@ class Session:
         full_env.setdefault("LANG", "C")
         # libfaketime is preloaded ahead of the sanitizer runtime.
         full_env["ASAN_OPTIONS"] = full_env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+        if getattr(store, "log", None):
+            full_env.update(store.log.environment())
         if env:
             full_env.update(env)
         if faketime:

@@ -66,6 +66,10 @@ def test_card_order():
         check(store.read("INV/1.INV") == b"ARCHIVE 00001 4111-1111-1111-1111\r\n", "archive copy")
         answer(s, "8", "")
         check(s.wait_exit() == 0, "leaves")
+        line = store.log.wait_for("order recorded: invoice 1, total ")
+        check(line is not None and line.text.endswith(", paid by credit card") and line.level == "notice",
+              f"the order is logged: {store.log.all()!r}")
+        check(not any("1111" in line.raw for line in store.log.all()), "no card number in the log")
 
 
 def test_refusals_and_the_refused_list():

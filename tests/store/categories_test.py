@@ -174,7 +174,8 @@ def test_category_file_oddities():
             s.send("M\r")
             s.wait_for("Enter Selection - ")
             s.send("8\r")
-            check(s.wait_exit() == 0, "leaves")
+            status = s.wait_exit()
+            check(status == 2, f"leaves, the status saying the store lacks its category list (got {status})")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@ acknowledgement of the ZIP and the delivery mark: a kill on the mark's own
 creation leaves no mark, and the next run sends the batch again (at least
 once, never zero).  Every later kill leaves the mark, and the next run files
 the batch without a call for it; the next run's own call is answered BUSY,
-and the ZIP it leaves shows which batch it would have sent."""
+and its log line "sending ..." shows which batch it would have sent (its ZIP
+is removed after the failed call, as after any)."""
 
 import glob
 import os
@@ -99,6 +100,12 @@ def trace():
     return points
 
 
+def sending_logged(store, table, checks):
+    """True when a run logged that it was sending `table` with `checks` checks."""
+    words = "sending %s (%d check%s) from " % (table, checks, "" if checks == 1 else "s")
+    return store.log.wait_for(words, timeout=2, program="wiredrop") is not None
+
+
 def after_kill(point, window):
     label = "killed at %r" % point
     store = Store(numbers=PACKED)
@@ -118,11 +125,12 @@ def after_kill(point, window):
     check(status == 1 and "BUSY" in out, "%s: the next run dials and hears BUSY: %s\n%s" % (label, status, out[-600:]))
     left = leftover_batches(store)
     archived = archived_batches(store)
+    check(not [n for n in left if n.upper().endswith(".ZIP")], "%s: the failed run left no ZIP: %r" % (label, left))
     if window:
         # No mark: the next run packs the whole table again and would send it.
-        check(left.get(store.zip_name) == PACKED_TEXT + [DURING_TEXT] and
-              left.get(store.table_name) == PACKED_TEXT + [DURING_TEXT],
-              "%s: the next run would send the batch again: %r" % (label, left))
+        check(left.get(store.table_name) == PACKED_TEXT + [DURING_TEXT] and
+              sending_logged(store, store.table_name, len(PACKED) + 1),
+              "%s: the next run would send the batch again: %r %r" % (label, left, store.log.all()))
         check(archived == {}, "%s: nothing archived yet: %r" % (label, archived))
     else:
         check(archived == {store.zip_name: PACKED_TEXT}, "%s: the sent batch is archived: %r" % (label, archived))
@@ -131,10 +139,11 @@ def after_kill(point, window):
         check(store.table_name not in left and store.zip_name not in left and
               not any(n.upper().endswith(".SNT") or ".new" in n for n in left),
               "%s: the sent batch is filed and nothing of it is left: %r" % (label, left))
-        waiting = [numbers for name, numbers in left.items() if name.upper().endswith(".DBF")]
-        zips = [numbers for name, numbers in left.items() if name.upper().endswith(".ZIP")]
-        check(waiting == [[DURING_TEXT]] and zips == [[DURING_TEXT]],
-              "%s: the check recorded during the upload waits, once, in the next batch: %r" % (label, left))
+        waiting = {name: numbers for name, numbers in left.items() if name.upper().endswith(".DBF")}
+        check(list(waiting.values()) == [[DURING_TEXT]] and
+              sending_logged(store, list(waiting)[0], 1),
+              "%s: the check recorded during the upload waits, once, in the next batch: %r %r" % (
+                  label, left, store.log.all()))
     store.cleanup()
 
 

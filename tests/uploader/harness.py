@@ -13,6 +13,7 @@ import pexpect
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import store_fixture  # noqa: E402
 from modem_peer import ModemPeer  # noqa: E402
+from test_log import TestLog  # noqa: E402
 
 WIREDROP = os.path.join(os.environ.get("QM_BIN", ""), "wiredrop")
 failures = []
@@ -34,18 +35,21 @@ def finish():
 
 class Store:
     """A store directory with QMART.CNF, CK.DAT, a QVD directory holding one
-    checks table, an archive directory and the board's receive directory."""
+    checks table, an archive directory and the board's receive directory.
+    store.log is the system log of the wiredrop runs on it (test_log.py)."""
 
     def __init__(self, numbers=(101, 102, 103), merchant="12345", relative=False, **ck_fields):
-        """relative: the settings name the directories relative to the root,
-        where wiredrop starts, and in DOS style (upper case, backslashes)."""
+        """relative: the settings name the directories relative to the
+        store's directory, in DOS style (upper case, backslashes); wiredrop
+        starts elsewhere (in the root, above the store)."""
         self.root = tempfile.mkdtemp(prefix="wiredrop-")
         self.store = os.path.join(self.root, "store")
-        self.qvd = os.path.join(self.root, "checks")
-        self.archive = os.path.join(self.root, "archive")
+        self.qvd = os.path.join(self.store, "checks") if relative else os.path.join(self.root, "checks")
+        self.archive = os.path.join(self.store, "archive") if relative else os.path.join(self.root, "archive")
         self.received = os.path.join(self.root, "board")
         for d in (self.store, self.qvd, self.archive, self.received):
             os.mkdir(d)
+        self.log = TestLog()
         self.merchant = merchant
         store_fixture.write_qmart_cnf(self.store, "CHECKS\\" if relative else self.qvd)
         ck_fields.setdefault("archive_directory", "ARCHIVE" if relative else self.archive)
@@ -63,6 +67,7 @@ class Store:
 
     def cleanup(self):
         shutil.rmtree(self.root, ignore_errors=True)
+        self.log.close()
 
     def zip_table(self, path):
         """The table inside a ZIP archive, read with Python's zipfile."""
@@ -81,11 +86,14 @@ class Store:
 
 
 def run_wiredrop(store, peer, attempts=1, debug=False, speedup=None, interact=None, timeout=120,
-                 args=None, env_extra=None, prefix=None):
+                 args=None, env_extra=None, prefix=None, cwd=None):
     """Runs wiredrop to its end; returns (exit status, screen output as text).
-    `prefix` is a command that runs wiredrop (strace and its options)."""
+    `prefix` is a command that runs wiredrop (strace and its options); `cwd`
+    the directory it starts in (the store's root by default)."""
     env = dict(os.environ)
     env["WIREDROP_DEVICE"] = peer.slave_path if peer else "/nonexistent/line"
+    if store:
+        env.update(store.log.environment())
     if env_extra:
         env.update(env_extra)
     argv = args if args is not None else [store.store, str(attempts)] + (["1"] if debug else [])
@@ -101,7 +109,7 @@ def run_wiredrop(store, peer, attempts=1, debug=False, speedup=None, interact=No
     if peer:
         peer.start()
     log = io.BytesIO()
-    child = pexpect.spawn(command, argv, env=env, cwd=store.root if store else None,
+    child = pexpect.spawn(command, argv, env=env, cwd=cwd or (store.root if store else None),
                           dimensions=(25, 80), timeout=timeout)
     child.logfile_read = log
     try:

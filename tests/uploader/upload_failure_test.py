@@ -13,6 +13,13 @@ FAILURE_TEXTS = ["  - Database file exists!", "  - Upload of Database UNSUCCESSF
 TO_UPLOAD = ["TXT259", "TXT396", "TXT328", "TXT396", "TXT238"]
 
 
+def check_logged(store, label, why):
+    """The failure and its reason are in the system log."""
+    line = store.log.wait_for("upload of %s failed: %s" % (store.table_name, why), timeout=2)
+    check(line is not None and line.level == "err" and line.text.endswith(
+        "; its checks stay in the table for the next run"), "%s: logged: %r" % (label, store.log.all()))
+
+
 def busy_three_times():
     store = Store()
     peer = ModemPeer(dial_results=["BUSY", "BUSY", "BUSY"])
@@ -22,8 +29,8 @@ def busy_three_times():
     check(dials == ["ATDT 555-0100"] * 3, "busy: three dial commands, got %r" % peer.commands)
     counts = [out.find("BUSY, Will Attempt %d more time(s)" % n) for n in (2, 1, 0)]
     check(all(c >= 0 for c in counts) and counts == sorted(counts), "busy: counts down 2, 1, 0\n" + out)
-    check(open(store.table_path, "rb").read() == store.table_bytes, "busy: table kept")
-    check(store.files(store.archive) == [], "busy: nothing archived")
+    store.assert_failed_run("busy")
+    check_logged(store, "busy", "no connection after 3 dialling attempts")
     store.cleanup()
 
 
@@ -44,6 +51,7 @@ def escape_while_dialling():
         check(text in out, "escape: shows %r" % text)
     check(len([c for c in peer.commands if c.startswith("ATDT")]) == 1, "escape: dialled once")
     store.assert_failed_run("escape")
+    check_logged(store, "escape", "Escape was pressed")
     store.cleanup()
 
 
@@ -54,8 +62,8 @@ def refused_login():
     check(status == 1, "TXT10: exit 1, got %s" % status)
     check("Unsuccessful login!" in out, "TXT10: says so\n" + out)
     check("Performing Login Procedure" not in out, "TXT10: no login line sent")
-    check(open(store.table_path, "rb").read() == store.table_bytes, "TXT10: table kept")
-    check(store.files(store.archive) == [], "TXT10: nothing archived")
+    store.assert_failed_run("TXT10")
+    check_logged(store, "TXT10", "the login failed: the board refused it (TXT10)")
     store.cleanup()
 
 
@@ -67,6 +75,7 @@ def carrier_lost_during_login():
     for text in FAILURE_TEXTS:
         check(text in out, "hang-up in login: shows %r" % text)
     store.assert_failed_run("hang-up in login")
+    check_logged(store, "hang-up in login", "the line lost carrier")
     store.cleanup()
 
 
@@ -90,6 +99,7 @@ def carrier_lost_during_transfer():
     for text in FAILURE_TEXTS:
         check(text in out, "hang-up in transfer: shows %r" % text)
     store.assert_failed_run("hang-up in transfer")
+    check_logged(store, "hang-up in transfer", "")
     store.cleanup()
 
 

@@ -3,6 +3,7 @@ peer and lrzsz's rz, with a noisy line, and the files it leaves."""
 
 import os
 import subprocess
+import tempfile
 
 from harness import ModemPeer, Store, check, finish, run_wiredrop
 
@@ -11,14 +12,23 @@ CONFERENCE = ["TXT328"]
 UPLOAD = ["TXT396", "TXT238", "UPLOAD"]
 
 
-def successful_run(debug, echo=False):
-    label = "success%s%s" % (" (debug)" if debug else "", " (echoing line)" if echo else "")
-    store = Store(modem_init="M1L0", relative=debug)
+def successful_run(debug, echo=False, elsewhere=False):
+    """debug: the debug windows, with the settings' directories relative to
+    the store, which is named relative to where wiredrop starts.  elsewhere:
+    the same relative settings, with wiredrop started in an unrelated
+    directory and given the store's absolute path, as cron and systemd run it."""
+    label = "success%s%s%s" % (" (debug)" if debug else "", " (echoing line)" if echo else "",
+                               " (started elsewhere)" if elsewhere else "")
+    store = Store(modem_init="M1L0", relative=debug or elsewhere)
     ident = "PCB145" if echo else "PCB152"
     peer = ModemPeer(board=LOGIN + CONFERENCE + UPLOAD, garbage=not echo, echo=echo, ident=ident,
                      receive_dir=store.received)
     args = ["store", "1", "1"] if debug else None
-    status, out = run_wiredrop(store, peer, debug=debug, args=args)
+    cwd = tempfile.mkdtemp(prefix="wiredrop-cwd-") if elsewhere else None
+    status, out = run_wiredrop(store, peer, debug=debug, args=args, cwd=cwd)
+    if cwd:
+        check(os.listdir(cwd) == [], label + ": nothing made where it started: %r" % os.listdir(cwd))
+        os.rmdir(cwd)
     check(status == 0, label + ": exit 0, got %s\n%s" % (status, out))
     check(peer.error is None, label + ": peer error %s" % peer.error)
     check(peer.commands[:3] == ["AT", "AT M1L0", "ATDT 555-0100"], label + ": modem commands %r" % peer.commands)
@@ -55,6 +65,14 @@ def successful_run(debug, echo=False):
             check(text in out, label + ": shows %r" % text)
     if debug:
         check_debug_screen(out, label)
+    sending = store.log.wait_for("sending %s (3 checks) from " % store.table_name)
+    check(sending is not None and sending.program == "wiredrop" and sending.level == "info",
+          label + ": the batch is logged before the call: %r" % store.log.all())
+    done = store.log.wait_for("uploaded %s (3 checks) and archived it as %s" % (store.table_name, archived))
+    check(done is not None and done.level == "notice" and done.text.startswith(
+        "store %s: " % os.path.realpath(store.store)), label + ": the outcome is logged: %r" % store.log.all())
+    check(not any("123456789" in line.text or "011000015" in line.text for line in store.log.all()),
+          label + ": no bank number in the log")
     store.cleanup()
     return out
 
@@ -78,4 +96,5 @@ def check_debug_screen(out, label):
 if __name__ == "__main__":
     successful_run(debug=False)
     successful_run(debug=True)
+    successful_run(debug=False, elsewhere=True)
     finish()

@@ -1,6 +1,9 @@
 #include "door/transfer_relay.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,8 +52,15 @@ bool all_taken(std::string& bytes, size_t& at) {
   return true;
 }
 
+// The caller's bytes are data while the program runs.  The connection's
+// send queue may fill as the socket's owner set it: the short queue the door
+// keeps for a Ctrl-K (door/telnet_line.h) would only slow a transfer, which
+// nobody stops with Ctrl-K.
 void set_transfer(Line& line, bool on) {
   if (line.telnet) line.telnet->codec.set_transfer(on);
+  if (!line.socket || line.saved_notsent_lowat < 0) return;
+  int mark = on ? line.saved_notsent_lowat : kSocketUnsentMark;
+  ::setsockopt(line.out_fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &mark, sizeof mark);
 }
 
 }  // namespace

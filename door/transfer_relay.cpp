@@ -15,8 +15,10 @@
 
 namespace {
 
-// Bytes taken from either side at a time.
+// Bytes taken from either side at a time (a pseudo-terminal hands out 4 KiB
+// at most), and how many pieces of the program's go out at one wake.
 constexpr size_t kPiece = 16384;
+constexpr int kPiecesAtOnce = 16;
 // How long the program's last bytes may take to reach the caller.
 constexpr int64_t kFinishNs = 5'000'000'000;
 constexpr int kFinishLookMs = 100;
@@ -114,19 +116,23 @@ void TransferRelay::notice_hang_up(const pollfd& line_fd) {
 
 void TransferRelay::serve(const pollfd* fds) {
   notice_hang_up(fds[1]);
-  if (!caller_output_waiting()) read_program();
   write_caller();
+  for (int i = 0; i < kPiecesAtOnce && !caller_output_waiting() && read_program(); ++i) write_caller();
   if (to_program_at_ >= to_program_.size()) read_caller();
   write_program();
 }
 
-void TransferRelay::read_program() {
-  if (program_gone_) return;
+bool TransferRelay::read_program() {
+  if (program_gone_) return false;
   char piece[kPiece];
   ssize_t got = ::read(master_fd_, piece, sizeof piece);
-  if (got > 0) to_caller_.append(piece, static_cast<size_t>(got));
+  if (got > 0) {
+    to_caller_.append(piece, static_cast<size_t>(got));
+    return true;
+  }
   // EIO (or end of file): every slave is closed and everything was read.
-  else if (got == 0 || (errno != EAGAIN && errno != EINTR)) program_gone_ = true;
+  if (got == 0 || (errno != EAGAIN && errno != EINTR)) program_gone_ = true;
+  return false;
 }
 
 void TransferRelay::write_caller() {

@@ -57,7 +57,7 @@ class TransferRelay {
 
  private:
   TransferRelay(Line& line, int master_fd, int slave_fd);
-  void read_program();
+  bool read_program();  // true when bytes came
   void write_caller();
   void read_caller();
   void write_program();

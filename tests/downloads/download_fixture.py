@@ -85,7 +85,7 @@ class FdWire:
         return os.read(self.fd, 65536) or None
 
     def send_wire(self, data):
-        self.wire.send_wire(data)
+        os.write(self.fd, data)
 
 
 def caller_wire(s):

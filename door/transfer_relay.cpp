@@ -65,22 +65,41 @@ void set_transfer(Line& line, bool on) {
   ::setsockopt(line.out_fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &mark, sizeof mark);
 }
 
+// A protocol's short headers go out at once: waiting to gather them (Nagle)
+// costs a transfer its every turn of the protocol (a delayed acknowledgement,
+// 40 ms and more each).  Returns the setting before, -1 when none was read.
+int send_at_once(const Line& line, int on) {
+  if (!line.socket) return -1;
+  int before = 0;
+  socklen_t size = sizeof before;
+  if (::getsockopt(line.out_fd, IPPROTO_TCP, TCP_NODELAY, &before, &size) != 0) return -1;
+  if (::setsockopt(line.out_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) return -1;
+  return before;
+}
+
 }  // namespace
 
 std::unique_ptr<TransferRelay> TransferRelay::open(Line& line) {
   int master_fd = -1, slave_fd = -1;
   if (!open_pseudo_terminal(master_fd, slave_fd)) return nullptr;
   set_transfer(line, true);
-  return std::unique_ptr<TransferRelay>(new TransferRelay(line, master_fd, slave_fd));
+  auto relay = std::unique_ptr<TransferRelay>(new TransferRelay(line, master_fd, slave_fd));
+  relay->saved_nodelay_ = send_at_once(line, 1);
+  return relay;
 }
 
 TransferRelay::TransferRelay(Line& line, int master_fd, int slave_fd)
     : line_(line), master_fd_(master_fd), slave_fd_(slave_fd) {}
 
-TransferRelay::~TransferRelay() {
+TransferRelay::~TransferRelay() { give_line_back(); }
+
+void TransferRelay::give_line_back() {
   close_fd(slave_fd_);
   close_fd(master_fd_);
+  if (line_back_) return;
+  line_back_ = true;
   set_transfer(line_, false);
+  if (saved_nodelay_ >= 0) send_at_once(line_, saved_nodelay_);
 }
 
 void TransferRelay::program_started() { close_fd(slave_fd_); }
@@ -187,6 +206,5 @@ void TransferRelay::finish() {
     if (!caller_output_waiting()) read_program();
     write_caller();
   }
-  close_fd(master_fd_);
-  set_transfer(line_, false);
+  give_line_back();
 }

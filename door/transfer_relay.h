@@ -12,6 +12,8 @@
 // usable at all.  It starts raw, so nothing the caller sends before the
 // program sets it up is echoed or changed.
 //
+// While the program runs the connection sends at once (no Nagle) and may
+// queue as much as its owner allows; both settings are put back afterwards.
 // Neither side may run ahead of the other: a side whose bytes wait for the
 // other is not read until they have gone, so the program is held by the
 // caller's connection and never the other way round with bytes piling up.
@@ -62,6 +64,7 @@ class TransferRelay {
   void read_caller();
   void write_program();
   bool caller_output_waiting() const;
+  void give_line_back();
   void notice_hang_up(const pollfd& line_fd);
 
   Line& line_;
@@ -72,4 +75,6 @@ class TransferRelay {
   size_t to_caller_at_ = 0;
   std::string to_program_;     // the caller's decoded bytes not yet taken by the program
   size_t to_program_at_ = 0;
+  int saved_nodelay_ = -1;     // the socket's TCP_NODELAY to put back (-1: untouched)
+  bool line_back_ = false;
 };

@@ -4,15 +4,17 @@ its own telnet layer.  The transfer program never sees the socket: the door
 relays between it and the connection with the telnet escaping both ways, so
 a picture full of 0xFF bytes and a quote arrive byte for byte, and the line is
 the door's again afterwards.  A caller who hangs up in the middle of a
-transfer ends the program and the call."""
+transfer ends the program and the call.  Behind a bare TCP listener (socat)
+the door speaks telnet itself on standard input and output and relays the
+same way."""
 
 import os
 import random
 import tempfile
 import time
 
-from qmart_harness import run_tests
-from telnet_peers import TelnetBbs, WireCaller
+from qmart_harness import QM_BIN, run_tests
+from telnet_peers import Listener, TelnetBbs, WireCaller
 from download_fixture import (ITEM_PROMPT, PICTURE_QUESTION, SELECTION, Item, answer, check, download_store,
                               no_process_left, receive, start_receiver, wait_at)
 
@@ -75,6 +77,30 @@ def test_picture_and_quote_by_zmodem_then_the_line_goes_on():
             bbs.__exit__(None, None, None)
 
 
+def test_picture_behind_socat_with_the_door_speaking_telnet():
+    with download_store(ITEMS, CHANGES, pictures={"WIDGET.GIF": PICTURE}) as store:
+        script = store.path("node.sh")
+        with open(script, "w") as f:
+            f.write(f"#!/bin/sh\nexec '{os.path.join(QM_BIN, 'qmart')}' DOOR.SYS PORT:TEL:0\n")
+        os.chmod(script, 0o755)
+        argv = ["socat", "TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr", f"EXEC:{script},nofork"]
+        with Listener(argv, store.dir) as listener:
+            caller = WireCaller(listener.port)
+            caller.wait_for("Press (Enter) to continue")
+            answer(caller, "", "Enter Selection - ")
+            answer(caller, "1", "M)ain Menu:")
+            answer(caller, "1", ITEM_PROMPT)
+            picture_dialogue(caller, "1")
+            status, got = receive(caller, "1")
+            check(status == 0 and got == PICTURE, f"the picture arrived as it is (rz {status})")
+            wait_at(caller, 18, 31, "Transfer complete")
+            caller.wait_for(ITEM_PROMPT)
+            answer(caller, "F", "M)ain Menu:")
+            answer(caller, "M", "Enter Selection - ")
+            caller.send("8\r")
+            check(listener.proc.wait(20) == 0, "the door ended with status 0")
+
+
 def test_hang_up_in_the_middle_of_a_download():
     with download_store(ITEMS, CHANGES, pictures={"BIG.GIF": BIG}) as store:
         bbs, caller, door = call(store)
@@ -102,4 +128,5 @@ def test_hang_up_in_the_middle_of_a_download():
             bbs.__exit__(None, None, None)
 
 
-run_tests(test_picture_and_quote_by_zmodem_then_the_line_goes_on, test_hang_up_in_the_middle_of_a_download)
+run_tests(test_picture_and_quote_by_zmodem_then_the_line_goes_on, test_picture_behind_socat_with_the_door_speaking_telnet,
+          test_hang_up_in_the_middle_of_a_download)

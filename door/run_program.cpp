@@ -83,9 +83,17 @@ struct ErrorOutput {
   bool owned = false;
 };
 
+// True when the door's standard error is the caller's line (a door started
+// by a TCP listener may have the connection there too).
+bool errors_on_caller_line(const ChildLine& line) {
+  const Line& caller = door_port.line;
+  return same_file(2, line.in_fd) || same_file(2, line.out_fd) || same_file(2, caller.in_fd) ||
+         same_file(2, caller.out_fd);
+}
+
 ErrorOutput program_error_output(const ChildLine& line) {
   if (local_console_active()) return {local_console_fd(), false};
-  if (line.in_fd < 0 || !(same_file(2, line.in_fd) || same_file(2, line.out_fd))) return {};
+  if (line.in_fd < 0 || !errors_on_caller_line(line)) return {};
   int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   return {null_fd, null_fd >= 0};
 }
@@ -157,9 +165,9 @@ struct ProgramWait {
 };
 
 // One poll: the program's end, a hang-up on the caller's line (asked for
-// with no events, so nothing is read), the relay.
+// with no events, so nothing is read), the relay's two sides.
 void poll_once(ProgramWait& w) {
-  pollfd fds[4];
+  pollfd fds[3 + TransferRelay::kPollFds];
   int n = 0;
   if (w.child.exit_fd >= 0) fds[n++] = {w.child.exit_fd, POLLIN, 0};
   const int line_first = n;
@@ -168,16 +176,18 @@ void poll_once(ProgramWait& w) {
     if (door_port.line.out_fd != door_port.line.in_fd) fds[n++] = {door_port.line.out_fd, 0, 0};
   }
   const int line_end = n;
-  int relay = -1;
-  if (w.line.relay_fd >= 0 && w.line.relay) {
-    relay = n;
-    fds[n++] = {w.line.relay_fd, POLLIN, 0};
+  pollfd* relay = fds + n;
+  if (w.line.relay) {
+    w.line.relay->want(relay);
+    n += TransferRelay::kPollFds;
   }
-  if (::poll(fds, static_cast<nfds_t>(n), kLookMs) <= 0) return;
+  if (::poll(fds, static_cast<nfds_t>(n), kLookMs) < 0) return;
   for (int i = line_first; i < line_end; ++i) {
     if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) caller_gone(true);
   }
-  if (relay >= 0 && fds[relay].revents) w.line.relay(w.line, fds[relay].revents);
+  if (!w.line.relay) return;
+  w.line.relay->serve(relay);
+  if (door_port.line.hung_up && !door_session.door_remote_off) caller_gone(true);
 }
 
 void look_at_carrier(ProgramWait& w) {
@@ -236,6 +246,7 @@ int run_on_line(const std::vector<std::string>& argv, ChildLine& line) {
   options.foreground_terminal = terminal_to_hand_over(line);
   ChildProcess child = child_start(argv, options);
   if (errors.owned) ::close(errors.fd);
+  if (line.relay) line.relay->program_started();
   int status = child.pid < 0 ? -1 : wait_for_program(child, line);
   take_foreground(options.foreground_terminal);
   return status;
@@ -246,6 +257,11 @@ int run_on_line(const std::vector<std::string>& argv, ChildLine& line) {
 ChildLine child_line_take() {
   ChildLine line;
   if (!door_port.port_open || door_session.door_local || door_session.door_remote_off) return line;
+  if (door_port.line.telnet) {
+    line.relay = TransferRelay::open(door_port.line);
+    if (line.relay) line.in_fd = line.out_fd = line.relay->program_fd();
+    return line;
+  }
   line.in_fd = door_port.line.in_fd;
   line.out_fd = door_port.line.out_fd;
   line.saved_flags_in = make_blocking(line.in_fd);
@@ -256,6 +272,7 @@ ChildLine child_line_take() {
 
 void child_line_give_back(ChildLine& line) {
   if (line.in_fd < 0) return;
+  if (line.relay) line.relay->finish();
   // A transfer program may leave the terminal set its own way.
   if (line.restore_modes) ::tcsetattr(line.in_fd, TCSANOW, &line.modes);
   restore_flags(line.out_fd, line.saved_flags_out);

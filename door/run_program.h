@@ -13,25 +13,27 @@
 //
 // How the line hands itself to a program is the one small function
 // child_line_take(): a line whose descriptors the program can use as they are
-// hands them over; a line that cannot (a telnet connection, which needs its
-// bytes escaped) answers with the slave of a pseudo-terminal and a relay that
-// the wait for the program serves (ChildLine::relay_fd, ChildLine::relay).
+// hands them over; a telnet line, whose bytes need escaping, hands over a
+// pseudo-terminal instead and a relay between the two that the wait for the
+// program serves (door/transfer_relay.h).
 #pragma once
 
 #include <termios.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "door/transfer_relay.h"
 
 // The caller's line as a program sees it while it runs.
 struct ChildLine {
   int in_fd = -1;   // the program's standard input; -1: the door's own is inherited
   int out_fd = -1;  // its standard output
-  // The door's side of a relay: polled for input while the program runs, and
-  // relay() called with what poll() reported.  -1 and null without a relay.
-  int relay_fd = -1;
-  void (*relay)(ChildLine& line, short revents) = nullptr;
+  // Between a telnet line and the program's pseudo-terminal; null for a
+  // line handed over as it is.
+  std::unique_ptr<TransferRelay> relay;
 
   // What child_line_give_back() puts back.
   bool restore_modes = false;

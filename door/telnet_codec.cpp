@@ -83,15 +83,26 @@ void TelnetCodec::handle(const telnet_event_t& event) {
     case TELNET_EV_DONT:
       if (event.neg.telopt == TELNET_TELOPT_BINARY) binary_out_ = false;
       break;
+    case TELNET_EV_WILL:
+      if (event.neg.telopt == TELNET_TELOPT_BINARY) binary_in_ = true;
+      break;
+    case TELNET_EV_WONT:
+      if (event.neg.telopt == TELNET_TELOPT_BINARY) binary_in_ = false;
+      break;
     default:
       break;  // other commands and subnegotiations mean nothing to the door
   }
 }
 
+bool TelnetCodec::line_end_rest_byte(char c) const {
+  if (!transfer_) return c == '\0' || c == '\n';
+  return !binary_in_ && c == '\0';
+}
+
 void TelnetCodec::take_data(const char* data, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     char c = data[i];
-    const bool line_end_rest = after_cr_ && (c == '\0' || c == '\n');
+    const bool line_end_rest = after_cr_ && line_end_rest_byte(c);
     after_cr_ = c == kCr;
     if (line_end_rest) continue;  // CR NUL and CR LF are the Enter key's CR
     if (decoded_ >= kDecodedLimit) continue;

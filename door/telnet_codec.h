@@ -10,6 +10,9 @@
 //     requests cannot grow the door's memory;
 //   - the door's bytes are encoded with IAC doubled and, while the caller has
 //     not agreed to binary, a bare CR sent as CR NUL.
+// During a file transfer the caller's bytes are data, not keys: a caller who
+// sends binary has them passed as they are (a CR LF of a ZMODEM stream stays
+// two bytes); outside binary only CR NUL is read as the lone CR it stands for.
 //
 // The door offers ECHO, SUPPRESS-GO-AHEAD and BINARY (both ways) and refuses
 // every other option.  It starts in one of two ways: it asks for character
@@ -62,10 +65,17 @@ class TelnetCodec {
 
   // The caller agreed to receive binary: a bare CR goes out as it is.
   bool binary_out() const { return binary_out_; }
+  // The caller sends binary.
+  bool binary_in() const { return binary_in_; }
+
+  // Decodes the caller's bytes as a transfer's data (true) or as keys.
+  void set_transfer(bool on) { transfer_ = on; }
 
  private:
   static void on_event(telnet_t* telnet, telnet_event_t* event, void* self);
   void handle(const telnet_event_t& event);
+  // The byte after a CR that belongs to the CR (not passed on).
+  bool line_end_rest_byte(char c) const;
   void take_data(const char* data, size_t n);
   void take_control(const char* data, size_t n);
   size_t wire_size(const char* bytes, size_t n, size_t i) const;
@@ -78,4 +88,6 @@ class TelnetCodec {
   bool skipping_subneg_ = false;
   bool quiet_ = false;          // answers are dropped (taking over agreed options)
   bool binary_out_ = false;
+  bool binary_in_ = false;
+  bool transfer_ = false;
 };

@@ -1,7 +1,7 @@
 // Arbitrary bytes from a telnet connection, in pieces as reads would bring
 // them: the decoder must never crash, hand out more than its limit, grow its
 // answers past their bound or answer a refusal with a request (an option
-// loop).  The door's output encoded and cut at any point must come out whole.
+// loop), whether it reads keys or a transfer's data.  The door's output encoded and cut at any point must come out whole.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 2;
 
   TelnetCodec codec((flags & 1) ? TelnetStart::AGREED : TelnetStart::NEGOTIATE);
+  codec.set_transfer((flags & 4) != 0);
   for (size_t at = 0; at < size; at += piece) {
     size_t n = size - at < piece ? size - at : piece;
     std::string out;

@@ -174,6 +174,32 @@ TEST(TelnetCodec, WriteStoppingInsideAnEscapeKeepsItsRest) {
   }
 }
 
+// A transfer's bytes from the caller (a ZMODEM receiver's answers) are data:
+// in binary only IAC IAC is decoded; outside binary CR NUL is a lone CR and CR
+// LF stays two bytes.  Keys again once the transfer is over.
+TEST(TelnetCodec, TransferBytesPassAsTheyAre) {
+  struct Case {
+    const char* what;
+    bool binary;
+    std::string wire, data;
+  };
+  const Case cases[] = {
+      {"binary: CR LF and CR NUL stay", true, "a\r\n\r\0b"s + IAC + IAC, "a\r\n\r\0b\xff"s},
+      {"text: CR NUL is one CR, CR LF stays", false, "\r\0\r\n"s, "\r\r\n"},
+  };
+  for (const auto& c : cases) {
+    TelnetCodec codec(c.binary ? TelnetStart::AGREED : TelnetStart::NEGOTIATE);
+    EXPECT_EQ(codec.binary_in(), c.binary) << c.what;
+    codec.set_transfer(true);
+    EXPECT_EQ(decode(codec, {c.wire}), c.data) << c.what;
+  }
+  TelnetCodec codec(TelnetStart::AGREED);
+  codec.set_transfer(true);
+  EXPECT_EQ(decode(codec, {"\r\n"}), "\r\n");
+  codec.set_transfer(false);
+  EXPECT_EQ(decode(codec, {"\r\n"}), "\r");
+}
+
 TEST(TelnetCodec, BinaryFollowsTheClientsAnswer) {
   TelnetCodec codec(TelnetStart::NEGOTIATE);
   EXPECT_FALSE(codec.binary_out());
@@ -181,6 +207,11 @@ TEST(TelnetCodec, BinaryFollowsTheClientsAnswer) {
   EXPECT_TRUE(codec.binary_out());
   decode(codec, {IAC + DONT + BINARY});
   EXPECT_FALSE(codec.binary_out());
+  EXPECT_FALSE(codec.binary_in());
+  decode(codec, {IAC + WILL + BINARY});
+  EXPECT_TRUE(codec.binary_in());
+  decode(codec, {IAC + WONT + BINARY});
+  EXPECT_FALSE(codec.binary_in());
 }
 
 }  // namespace

@@ -71,18 +71,39 @@ def caller_fd(s):
     return s.caller_fd if s.line == "tty" else s.child.child_fd
 
 
+class FdWire:
+    """The caller's side of a pseudo-terminal as the line a receiver talks
+    through (a telnet caller is its own: telnet_peers.WireCaller)."""
+
+    def __init__(self, fd):
+        self.fd = fd
+
+    def fileno(self):
+        return self.fd
+
+    def recv(self):
+        return os.read(self.fd, 65536) or None
+
+    def send_wire(self, data):
+        os.write(self.fd, data)
+
+
+def caller_wire(s):
+    return s if s.line == "telnet" else FdWire(caller_fd(s))
+
+
 def read_caller_until(s, marker, start, timeout=20):
     """Reads the caller's side in small steps until `marker` arrives after
     raw position `start`, so that the receiver gets the line right away."""
-    fd = caller_fd(s)
+    wire = caller_wire(s)
     end = time.monotonic() + timeout
     while s.screen.raw.find(marker, start) < 0:
         if time.monotonic() > end:
             raise TestFailure(f"{marker!r} never came; the screen holds:\n{s.screen.text()}")
-        ready, _, _ = select.select([fd], [], [], 0.001)
+        ready, _, _ = select.select([wire], [], [], 0.001)
         if ready:
-            data = os.read(fd, 65536)
-            if not data:
+            data = wire.recv()
+            if data is None:
                 raise TestFailure("the line closed")
             s.screen.feed(data)
 
@@ -103,7 +124,7 @@ class Receiver:
     same way; rz would then wait for it and take the door's text instead.)"""
 
     def __init__(self, s, choice, into):
-        self.s, self.fd, self.choice = s, caller_fd(s), choice
+        self.s, self.wire, self.choice = s, caller_wire(s), choice
         self.errors = open(os.path.join(into, ".receiver-errors"), "wb")
         self.proc = subprocess.Popen(RECEIVERS[choice], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=self.errors, cwd=into, bufsize=0)
@@ -118,14 +139,14 @@ class Receiver:
     def relay(self, seconds):
         """Moves bytes both ways for up to `seconds`; False once the receiver
         is done."""
-        watched = [self.fd] + ([self.proc.stdout] if self.output_open else [])
+        watched = [self.wire] + ([self.proc.stdout] if self.output_open else [])
         if self.s.line == "tty":
             watched.append(self.s.child.child_fd)
         ready, _, _ = select.select(watched, [], [], seconds)
         if self.output_open and self.proc.stdout in ready:
             self.from_receiver(os.read(self.proc.stdout.fileno(), 65536))
-        if self.fd in ready:
-            self.from_line(os.read(self.fd, 65536))
+        if self.wire in ready:
+            self.from_line(self.wire.recv() or b"")
         if self.s.line == "tty" and self.s.child.child_fd in ready:
             try:
                 self.s.local.feed(os.read(self.s.child.child_fd, 65536))
@@ -144,7 +165,7 @@ class Receiver:
         self.said += data
         if self.choice == "1" and ZFIN in self.said:
             self.finished_at = time.monotonic()
-        os.write(self.fd, data)
+        self.wire.send_wire(data)
 
     def from_line(self, data):
         if self.finished():

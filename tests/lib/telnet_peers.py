@@ -10,6 +10,8 @@
                     decoded bytes feed a pyte screen.
   ProgramCaller     the `telnet` client program on a pseudo-terminal, read
                     through pyte as a caller's screen.
+  WireCaller        a terminal program's own small telnet layer on a plain
+                    socket, 8-bit clean both ways, for file transfers.
   Listener          a door behind a TCP listener of its own: telnetd, socat or
                     systemd-socket-activate, started by a command line.
 
@@ -206,6 +208,96 @@ class ProgramCaller(ScreenReader):
         if self.child.isalive():
             self.child.terminate(force=True)
         self.child.close()
+
+
+class WireCaller(ScreenReader):
+    """A BBS terminal program's own telnet layer, as those that run ZMODEM
+    over telnet have: it agrees to BINARY, ECHO and SGA and refuses the rest,
+    undoes IAC IAC, drops commands and subnegotiations, and doubles 0xFF on
+    the way out; every other byte passes as it is (telnetlib drops NUL and
+    XON bytes, which a ZMODEM stream holds).  It is also the line a download
+    fixture's receiver talks through: fileno(), recv() (decoded bytes, None
+    once the connection closed) and send_wire()."""
+
+    line = "telnet"
+
+    def __init__(self, port, host="127.0.0.1"):
+        super().__init__()
+        self.sock = socket.create_connection((host, port), 10)
+        self.state = "data"
+        self.command = 0
+        self.answered = set()
+
+    def fileno(self):
+        return self.sock.fileno()
+
+    def _answer(self, command, option):
+        agree = option in (BINARY, ECHO, SGA)
+        if command == DO:
+            reply = WILL if agree and option != ECHO else WONT
+        elif command == WILL:
+            reply = DO if agree else DONT
+        else:
+            return
+        if (command, option) not in self.answered:
+            self.answered.add((command, option))
+            self.sock.sendall(bytes([IAC, reply, option]))
+
+    def decode(self, raw):
+        out = bytearray()
+        at = 0
+        while at < len(raw):
+            if self.state == "data":
+                iac = raw.find(IAC, at)
+                out += raw[at:] if iac < 0 else raw[at:iac]
+                if iac < 0:
+                    break
+                self.state, at = "iac", iac + 1
+                continue
+            b = raw[at]
+            at += 1
+            if self.state == "iac":
+                if b == IAC:
+                    out.append(IAC)
+                    self.state = "data"
+                elif b in NEGOTIATION:
+                    self.command, self.state = b, "option"
+                else:
+                    self.state = "sb" if b == SB else "data"
+            elif self.state == "option":
+                self._answer(self.command, b)
+                self.state = "data"
+            elif self.state == "sb":
+                self.state = "sb_iac" if b == IAC else "sb"
+            else:  # "sb_iac"
+                self.state = "data" if b == SE else "sb"
+        return bytes(out)
+
+    def recv(self):
+        try:
+            raw = self.sock.recv(65536)
+        except OSError:
+            raw = b""
+        if not raw:
+            self.closed = True
+            return None
+        return self.decode(raw)
+
+    def _read_some(self, seconds):
+        ready, _, _ = select.select([self.sock], [], [], seconds)
+        return (self.recv() or b"") if ready else b""
+
+    def send_wire(self, data):
+        self.sock.sendall(data.replace(bytes([IAC]), bytes([IAC, IAC])))
+
+    def send(self, data):
+        if isinstance(data, str):
+            data = data.encode("cp437")
+        self.send_wire(data)
+
+    def hang_up(self):
+        self.sock.close()
+        self.closed = True
 
 
 # ---- Doors and what starts them -----------------------------------------------

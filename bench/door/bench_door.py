@@ -13,8 +13,9 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 
-QM_BIN = os.environ["QM_BIN"]
+QM_BIN = os.path.abspath(os.environ["QM_BIN"])
 DOOR_SYS = "".join(line + "\r\n" for line in [
     "COM1:", "14400", "8", "1", "38400", "Y", "N", "N", "N", "JOHN Q PUBLIC", "SPRINGFIELD, IL",
     "", "", "", "110", "1", "01-01-94", "3600", "60", "GR", "24", "N", "", "1", "12-31-99", "42",
@@ -26,10 +27,12 @@ QMART_CNF[1012:1013] = b"Y"
 class PtyChild:
     """A program on a pseudo-terminal, read as fast as it writes."""
 
-    def __init__(self, argv, cwd):
+    def __init__(self, argv, cwd, raw=False):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(cwd)
+            if raw:
+                tty.setraw(0)
             os.execv(argv[0], argv)
         self.data = bytearray()
 
@@ -101,45 +104,105 @@ def idle_cpu(seconds=30):
     return used, used / seconds * 100
 
 
-def throughput(megabytes=16, runs=5):
-    """Best of `runs` for each side: the machine is shared, the best run is
-    the one least disturbed."""
-    best = None
-    for _ in range(runs):
-        size, door_s, cat_s = throughput_once(megabytes)
-        if best is None:
-            best = [size, door_s, cat_s]
-        best[1] = min(best[1], door_s)
-        best[2] = min(best[2], cat_s)
-    return tuple(best)
+def cpu_after_exit(child):
+    """Processor time (user + system) of a child that ran to its end."""
+    _, _, usage = os.wait4(child.pid, 0)
+    os.close(child.fd)
+    return usage.ru_utime + usage.ru_stime
 
 
-def throughput_once(megabytes):
-    d = store()
+def make_text(d, megabytes):
     text = os.path.join(d, "big.txt")
     line = b"The quick brown fox jumps over the lazy dog; @X0Ecolour@X07 and plain text. 0123\r\n"
     with open(text, "wb") as f:
         f.write(line * (megabytes * 1024 * 1024 // len(line)))
-    size = os.path.getsize(text)
+    return text
 
+
+def door_once(d, text):
+    """Seconds from Enter to the end of the door's output, the door's
+    processor time over the same span, and the bytes it sent."""
     door = PtyChild([os.path.join(QM_BIN, "door_throughput"), text, "DOOR.SYS", "PORT:STD:0"], d)
     door.read_until(b"READY")
-    # Both sides are read the same way, to the end of their output.
+    door.data.clear()
+    before = door.cpu_seconds()  # start-up and reading the text are not output
     start = time.monotonic()
     os.write(door.fd, b"\r")
     door.drain_to_eof()
-    door_seconds = time.monotonic() - start
-    door.wait()
+    seconds = time.monotonic() - start
+    cpu = cpu_after_exit(door) - before
     if b"END-OF-TEXT" not in door.data[-200:]:
         raise SystemExit("the door's output did not arrive whole")
+    return seconds, cpu, bytes(door.data)
 
+
+def cat_once(d, path):
+    """cat of a file to a raw pseudo-terminal: seconds and processor time."""
     start = time.monotonic()
-    cat = PtyChild(["/bin/sh", "-c", f"stty raw -echo; exec cat '{text}'"], d)
+    cat = PtyChild(["/bin/cat", path], d, raw=True)
     cat.drain_to_eof()
-    cat_seconds = time.monotonic() - start
-    cat.wait()
+    seconds = time.monotonic() - start
+    return seconds, cpu_after_exit(cat)
+
+
+def throughput_runs(runs, megabytes=16):
+    """Door, cat of the same text and cat of the door's own output bytes (the
+    colour codes expanded), in turns.  Returns lists of (seconds, cpu)."""
+    d = store()
+    text = make_text(d, megabytes)
+    sent = os.path.join(d, "sent.txt")
+    door, cat, cat_sent = [], [], []
+    for _ in range(runs):
+        seconds, cpu, output = door_once(d, text)
+        door.append((seconds, cpu))
+        if not os.path.exists(sent):
+            with open(sent, "wb") as f:
+                f.write(output)
+        cat.append(cat_once(d, text))
+        cat_sent.append(cat_once(d, sent))
+    size = os.path.getsize(text)
     shutil.rmtree(d)
-    return size, door_seconds, cat_seconds
+    return size, door, cat, cat_sent
+
+
+class BusyLoops:
+    """One busy loop per processor: the machine as a busy BBS host has it."""
+
+    def __init__(self, count):
+        self.procs = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
+
+    def stop(self):
+        for p in self.procs:
+            p.kill()
+            p.wait()
+
+
+def mmm(values, fmt="{:.3f}"):
+    return " / ".join(fmt.format(v) for v in (min(values), statistics.median(values), max(values)))
+
+
+def report_throughput(title, runs, busy):
+    load_before = os.getloadavg()[0]
+    loops = BusyLoops(os.cpu_count() or 1) if busy else None
+    try:
+        size, door, cat, cat_sent = throughput_runs(runs)
+    finally:
+        if loops:
+            loops.stop()
+    load_after = os.getloadavg()[0]
+    print(f"{title}: {runs} interleaved runs, load average {load_before:.1f} before, {load_after:.1f} after"
+          " (min / median / max)")
+    print(f"  door {mmm([s for s, _ in door])} s, processor {mmm([c for _, c in door], '{:.4f}')} s")
+    print(f"  cat  {mmm([s for s, _ in cat])} s, processor {mmm([c for _, c in cat], '{:.4f}')} s")
+    print(f"  cat of the door's output bytes {mmm([s for s, _ in cat_sent])} s, "
+          f"processor {mmm([c for _, c in cat_sent], '{:.4f}')} s")
+    print(f"  throughput ratio (cat time / door time, run by run): "
+          f"{mmm([c[0] / dr[0] for c, dr in zip(cat, door)], '{:.2f}')} (goal at least 0.8)")
+    print(f"  processor ratio (door / cat, run by run): "
+          f"{mmm([dr[1] / c[1] for c, dr in zip(cat, door)], '{:.2f}')} (goal at most 1.2)")
+    print(f"  processor ratio against cat of the door's bytes: "
+          f"{mmm([dr[1] / c[1] for c, dr in zip(cat_sent, door)], '{:.2f}')}")
+    print(f"  ({size / 1e6:.1f} MB of text in, {len(door)} door runs)")
 
 
 def start_to_title(runs=20):
@@ -158,14 +221,19 @@ def start_to_title(runs=20):
 
 
 def main():
-    median, worst = start_to_title()
-    print(f"start to title: median {median * 1000:.1f} ms, worst {worst * 1000:.1f} ms (20 runs)")
-    size, door_s, cat_s = throughput()
-    print(f"throughput: {size / 1e6:.1f} MB through the door in {door_s:.2f} s "
-          f"({size / door_s / 1e6:.1f} MB/s), cat {cat_s:.2f} s ({size / cat_s / 1e6:.1f} MB/s), "
-          f"ratio {cat_s / door_s:.2f}")
-    used, percent = idle_cpu()
-    print(f"idle at the menu for 30 s: {used * 1000:.1f} ms of processor time ({percent:.4f}% of one core)")
+    # RUNS=n: throughput runs per side (at least 5); PARTS=title,quiet,busy,idle
+    runs = max(5, int(os.environ.get("RUNS", "7")))
+    parts = os.environ.get("PARTS", "title,quiet,busy,idle").split(",")
+    if "title" in parts:
+        median, worst = start_to_title()
+        print(f"start to title: median {median * 1000:.1f} ms, worst {worst * 1000:.1f} ms (20 runs)")
+    if "quiet" in parts:
+        report_throughput("throughput", runs, busy=False)
+    if "busy" in parts:
+        report_throughput(f"throughput beside {os.cpu_count()} busy loops", runs, busy=True)
+    if "idle" in parts:
+        used, percent = idle_cpu()
+        print(f"idle at the menu for 30 s: {used * 1000:.1f} ms of processor time ({percent:.4f}% of one core)")
 
 
 main()

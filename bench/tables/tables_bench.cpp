@@ -2,8 +2,9 @@
 // a key each, 10,000 memos) against the physical limit on the same machine:
 // writing the same bytes sequentially, and reading the files once.
 //
-//   tables_bench [directory] [build-only]    (default: a new directory under /tmp;
-//                                            build-only: just the build, for profiling)
+//   tables_bench [directory] [build-only | scan-only]
+//       (default: a new directory under /tmp; build-only: just the build,
+//       scan-only: just the scan of a catalog built there before, for profiling)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -141,6 +142,18 @@ Timing build_catalog(const std::vector<Item>& items, Timing* closing) {
   return work;
 }
 
+// Reads every record of the catalog into the caller's structure; returns how
+// many were read.
+long scan_catalog() {
+  int t = table_open("QMART");
+  CatalogRecord r;
+  long scanned = 0;
+  long count = table_count(t);
+  for (long n = 1; n <= count; ++n) scanned += record_read(t, n, &r) == 0;
+  table_close(t);
+  return scanned;
+}
+
 void report(const char* what, const Timing& ours, const Timing& limit, const char* limit_name) {
   std::printf("%-32s %8.2f ms (cpu %7.2f)  %-30s %7.2f ms (cpu %6.2f)  ratio %5.2f (cpu %5.2f)\n", what,
               ours.wall * 1e3, ours.cpu * 1e3, limit_name, limit.wall * 1e3, limit.cpu * 1e3, ours.wall / limit.wall,
@@ -158,6 +171,10 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
 
+  if (argc > 2 && std::string(argv[2]) == "scan-only") {
+    for (int i = 0; i < 200; ++i) scan_catalog();
+    return 0;
+  }
   std::vector<std::string> categories;
   std::vector<Item> items = make_items(&categories);
   if (argc > 2 && std::string(argv[2]) == "build-only") {
@@ -211,14 +228,7 @@ int main(int argc, char** argv) {
   });
 
   long scanned = 0;
-  Timing scan = best_of(kRounds, [&] {
-    int t = table_open("QMART");
-    CatalogRecord r;
-    scanned = 0;
-    long count = table_count(t);
-    for (long n = 1; n <= count; ++n) scanned += record_read(t, n, &r) == 0;
-    table_close(t);
-  });
+  Timing scan = best_of(kRounds, [&] { scanned = scan_catalog(); });
 
   std::printf("catalog: %d records, %d memos; QMART.DBF %zu bytes, QMART.DBT %zu, QMART.NDX %zu\n", kRecords,
               kMemos, dbf.size(), dbt.size(), ndx.size());

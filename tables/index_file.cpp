@@ -262,7 +262,8 @@ int index_close(int handle) {
   if (x->mode == TableMode::Bulk) {
     bool changed = x->header_dirty ||
                    std::any_of(x->pages.begin(), x->pages.end(), [](auto& p) { return p.second->dirty; });
-    ok = write_changes(*x) && (!changed || ::fdatasync(x->fd) == 0);
+    // All of the file, as a bulk-built table (table_close) is flushed.
+    ok = write_changes(*x) && (!changed || ::fsync(x->fd) == 0);
   }
   ::close(x->fd);
   g_indexes[handle - 1].reset();

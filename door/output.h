@@ -3,7 +3,8 @@
 // screen (door/local_console.h; not while the display is off).  Texts are
 // CP437 bytes.
 //
-// Output reaches the caller at once when the line has had nothing for 2 ms;
+// Output reaches the caller at once when the line has had nothing for 2 ms
+// (as the kernel's tick clock counts them: a few ms);
 // a burst of strings is gathered and handed over when the transmit queue
 // fills or the door next polls a key or waits (door_inkey, door_check_abort,
 // any input).  Before long work that polls no key, door_flush_output() sends

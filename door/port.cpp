@@ -14,8 +14,7 @@ constexpr uint8_t kCtrlS = 0x13;
 
 void port_pump_soon() {
   constexpr int64_t kGatherNs = 2 * 1000000;
-  int64_t now = clock_now_ns();
-  if (door_port.transmit.full() || now - door_port.last_pump_ns >= kGatherNs) port_pump_transmit();
+  if (door_port.transmit.full() || clock_coarse_ns() - door_port.last_pump_ns >= kGatherNs) port_pump_transmit();
 }
 
 void port_reset() {
@@ -89,7 +88,7 @@ size_t port_pump_transmit() {
   // output with Ctrl-S.
   line_send_waiting(door_port.line);
   if (door_port.xoff_paused) return 0;
-  door_port.last_pump_ns = clock_now_ns();
+  door_port.last_pump_ns = clock_coarse_ns();
   size_t sent = 0;
   while (!door_port.transmit.empty()) {
     size_t n = 0;

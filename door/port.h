@@ -37,7 +37,7 @@ struct PortState {
   bool carrier_required = true;
   bool abort_checking = false;  // Ctrl-K empties the transmit queue (door_abort_enable)
   bool dcd = false, dsr = false, dtr = false;  // for the port status page
-  int64_t last_pump_ns = 0;     // when the line was last handed the queue
+  int64_t last_pump_ns = 0;     // when the line was last handed the queue (coarse clock)
 };
 
 // The port of this call: set up by door_start(), changed by the port driver
@@ -56,7 +56,9 @@ void port_release();
 size_t port_queue_some(std::string_view s);
 // Output goes to the line in pieces of some size rather than a system call
 // per string: at once when the queue is full or the line has had nothing for
-// 2 ms, otherwise at the next string that finds it so, or the door's next key
+// 2 ms on the coarse clock, which moves once per timer tick (4 ms on a 250 Hz
+// kernel; a finer reading for every string costs more than the copying),
+// otherwise at the next string that finds it so, or the door's next key
 // poll or wait.
 void port_pump_soon();
 // Queues one byte; a byte that finds the queue full is dropped.

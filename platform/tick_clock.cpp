@@ -13,6 +13,13 @@ class MonotonicClock : public Clock {
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
   }
+  // Read from the kernel's last tick without the processor's time stamp
+  // counter, which costs several times as much in a virtual machine.
+  int64_t coarse_ns() const override {
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  }
 };
 
 const MonotonicClock monotonic_clock;
@@ -32,6 +39,8 @@ void use_clock(const Clock* clock) {
 }
 
 int64_t clock_now_ns() { return current_clock->now_ns(); }
+
+int64_t clock_coarse_ns() { return current_clock->coarse_ns(); }
 
 uint64_t tick_count() {
   int64_t elapsed = current_clock->now_ns() - start_ns;

@@ -9,6 +9,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual int64_t now_ns() const = 0;
+  // The same time to the last timer interrupt (a few milliseconds): cheaper to
+  // read where a decision is made for every string written.
+  virtual int64_t coarse_ns() const { return now_ns(); }
 };
 
 // A clock that only moves when a test moves it.
@@ -36,3 +39,5 @@ int ms_until_tick(uint64_t tick);
 
 // Nanoseconds on the current clock, for time measured in smaller steps.
 int64_t clock_now_ns();
+// The current clock to its last timer interrupt; never ahead of clock_now_ns().
+int64_t clock_coarse_ns();

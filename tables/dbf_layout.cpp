@@ -1,5 +1,6 @@
 #include "tables/dbf_layout.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -74,9 +75,25 @@ const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // A numeric field's text as a double; blanks or no number give 0.  Short
 // values (up to 15 digits) take an exact shortcut: an integer below 2^53
 // divided by an exact power of ten is correctly rounded, as strtod would be.
-double parse_number(const unsigned char* p, int length) {
-  int start = 0, end = length;
+// The first byte at or after `start` that is not a blank.  Fixed-width
+// numbers stand right-justified, so blanks fill most of a numeric field: they
+// are passed eight at a time (the lowest differing byte of a little-endian
+// word is the first in the field).
+static_assert(std::endian::native == std::endian::little);
+int skip_blanks(const unsigned char* p, int start, int end) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
+  for (; start + 8 <= end; start += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + start, sizeof word);
+    if (uint64_t differ = word ^ kEightBlanks) return start + std::countr_zero(differ) / 8;
+  }
   while (start < end && p[start] == ' ') ++start;
+  return start;
+}
+
+double parse_number(const unsigned char* p, int length) {
+  int end = length;
+  int start = skip_blanks(p, 0, end);
   while (end > start && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
   if (start == end) return 0;
 
@@ -111,8 +128,7 @@ double parse_number(const unsigned char* p, int length) {
 
 // The block number of a memo field; blanks or garbage give 0 (no memo).
 int32_t parse_block(const unsigned char* p, int length) {
-  int i = 0;
-  while (i < length && p[i] == ' ') ++i;
+  int i = skip_blanks(p, 0, length);
   int64_t value = 0;
   int digits = 0;
   for (; i < length && is_digit(static_cast<char>(p[i])); ++i, ++digits) {

@@ -128,23 +128,20 @@ NdxPage* load_page(Index& x, uint32_t number) {
     if (cached_page(x, n) || !plausible(x, bytes)) continue;  // never replace a page changed here
     auto page = std::make_unique<NdxPage>();
     std::memcpy(page->bytes, bytes, kNdxPageSize);
-    x.pages[n] = std::move(page);
+    x.pages.put(n, std::move(page));
   }
   return cached_page(x, number);
 }
 
 NdxPage* cached_page(const Index& x, uint32_t page) {
-  auto found = x.pages.find(page);
-  return found == x.pages.end() ? nullptr : found->second.get();
+  return x.pages.get(page);
 }
 
 NdxPage* new_page(Index& x, uint32_t* number) {
   if (x.header.total >= kMaxPages) return nullptr;
   *number = x.header.total++;
   x.header_dirty = true;
-  auto& slot = x.pages[*number];
-  slot = std::make_unique<NdxPage>();
-  NdxPage* page = slot.get();
+  NdxPage* page = x.pages.put(*number, std::make_unique<NdxPage>());
   std::memset(page->bytes, 0, kNdxPageSize);
   page->dirty = true;
   return page;
@@ -174,7 +171,7 @@ bool write_changes(Index& x) {
     size_t j = i;
     run.clear();
     while (j < dirty.size() && dirty[j] == dirty[i] + (j - i)) {
-      NdxPage* page = x.pages.at(dirty[j]).get();
+      NdxPage* page = x.pages.get(dirty[j]);
       run.append(reinterpret_cast<const char*>(page->bytes), kNdxPageSize);
       page->dirty = false;
       ++j;
@@ -265,7 +262,8 @@ int index_close(int handle) {
   if (x->mode == TableMode::Bulk) {
     bool changed = x->header_dirty ||
                    std::any_of(x->pages.begin(), x->pages.end(), [](auto& p) { return p.second->dirty; });
-    ok = write_changes(*x) && (!changed || ::fdatasync(x->fd) == 0);
+    // All of the file, as a bulk-built table (table_close) is flushed.
+    ok = write_changes(*x) && (!changed || ::fsync(x->fd) == 0);
   }
   ::close(x->fd);
   g_indexes[handle - 1].reset();

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <ctime>
 #include <memory>
 #include <unordered_map>
@@ -14,6 +15,57 @@
 struct NdxPage {
   unsigned char bytes[kNdxPageSize];
   bool dirty = false;
+};
+
+// Cached pages by number.  A map, not a vector by number: a shared index
+// grows with every change (its changes go to new pages), and an operation
+// touches a handful of pages, wherever they lie.  A small table by the low bits
+// of the number answers most look-ups before the map (every key added or
+// sought looks up each page on its path).
+class PageCache {
+ public:
+  using Map = std::unordered_map<uint32_t, std::unique_ptr<NdxPage>>;
+
+  NdxPage* get(uint32_t number) const {
+    const Recent& r = recent_[number % kRecent];
+    if (r.page && r.number == number) return r.page;
+    auto found = map_.find(number);
+    if (found == map_.end()) return nullptr;
+    recent_[number % kRecent] = {number, found->second.get()};
+    return found->second.get();
+  }
+  NdxPage* put(uint32_t number, std::unique_ptr<NdxPage> page) {
+    NdxPage* p = page.get();
+    map_[number] = std::move(page);
+    recent_[number % kRecent] = {number, p};
+    return p;
+  }
+  void erase(uint32_t number) {
+    map_.erase(number);
+    recent_[number % kRecent] = {};
+  }
+  template <class Pred>
+  void erase_if(Pred pred) {
+    std::erase_if(map_, pred);
+    forget_recent();
+  }
+  void clear() {
+    map_.clear();
+    forget_recent();
+  }
+  Map::const_iterator begin() const { return map_.begin(); }
+  Map::const_iterator end() const { return map_.end(); }
+
+ private:
+  static constexpr size_t kRecent = 1024;
+  struct Recent {
+    uint32_t number = 0;
+    NdxPage* page = nullptr;
+  };
+  void forget_recent() { recent_.fill({}); }
+
+  Map map_;
+  mutable std::array<Recent, kRecent> recent_{};
 };
 
 struct PathStep {
@@ -38,10 +90,7 @@ struct Index {
   bool in_operation_lock = false;  // shared mode: a lock covers the whole operation
   bool changing = false;           // shared mode: inside a change, pages are read one at a time
   uint32_t file_pages = 0;         // pages the file held when last looked at
-  // Cached pages by number.  A map, not a vector by number: a shared index
-  // grows with every change (its changes go to new pages), and an operation
-  // touches a handful of pages, wherever they lie.
-  std::unordered_map<uint32_t, std::unique_ptr<NdxPage>> pages;
+  PageCache pages;
   FileStamp stamp;                 // shared mode: the file the cache came from
   bool cache_trusted = false;      // shared mode: the cache may outlive this operation
   std::vector<PathStep> path;  // root to leaf; valid when positioned

@@ -71,6 +71,6 @@ bool shadow_changed_pages(Index& x, uint32_t committed_total) {
   // What is still marked changed among the old pages is no longer reachable
   // (a page taken out of the tree): it must not be written over what readers
   // of the old root may still use.
-  std::erase_if(x.pages, [&](const auto& entry) { return entry.first < committed_total && entry.second->dirty; });
+  x.pages.erase_if([&](const auto& entry) { return entry.first < committed_total && entry.second->dirty; });
   return true;
 }

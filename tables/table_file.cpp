@@ -183,8 +183,10 @@ int table_close(int handle) {
   }
   if (t->mode == TableMode::Bulk && (t->header_dirty || t->memo.dirty)) {
     // One flush for the whole build, so the finished catalog survives a crash.
-    if (::fdatasync(t->fd) != 0) ok = false;
-    if (t->memo.fd >= 0 && ::fdatasync(t->memo.fd) != 0) ok = false;
+    // All of the file, its times too: whoever installs the files flushes them
+    // again, and that then finds nothing left to write.
+    if (::fsync(t->fd) != 0) ok = false;
+    if (t->memo.fd >= 0 && ::fsync(t->memo.fd) != 0) ok = false;
   }
   if (t->memo.fd >= 0) ::close(t->memo.fd);
   ::close(t->fd);

@@ -92,15 +92,20 @@ def write_sequentially(work, sizes):
     return elapsed, (after.user - before.user) + (after.system - before.system)
 
 
+def mmm(values):
+    return " / ".join(f"{v:.0f}" for v in (min(values), statistics.median(values), max(values)))
+
+
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-release/bin/2qmart")
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 8
     work = tempfile.mkdtemp(prefix="qm-bench-2qmart-")
     try:
         make_price_list(work)
         convert_once(program, work)  # warms the page cache for both sides
         sizes = {name: os.path.getsize(os.path.join(work, name)) for name in OUTPUTS}
         results, baselines = [], []
+        load_before = os.getloadavg()[0]
         for _ in range(runs):  # interleaved, so both meet the same disk weather
             results.append(convert_once(program, work))
             baselines.append(write_sequentially(work, sizes))
@@ -116,9 +121,17 @@ def main():
               f"(processor {cpu * 1000:.0f} ms, user and system)")
         print(f"sequential write        {baseline * 1000:.0f} ms "
               f"(processor {baseline_cpu * 1000:.0f} ms)")
-        print(f"ratio                   {convert / baseline:.2f} (goal: at most 3)")
+        ratios = sorted(r[0] / b[0] for r, b in zip(results, baselines))
+        within = sum(1 for r in ratios if r <= 3)
+        print(f"ratio of medians        {convert / baseline:.2f} (goal: at most 3)")
+        print(f"ratio run by run        {ratios[0]:.2f} / {statistics.median(ratios):.2f} / {ratios[-1]:.2f} "
+              f"(min / median / max; {within} of {runs} within 3)")
+        print(f"2qmart's processor time {mmm([r[2] * 1000 for r in results])} ms; "
+              f"elapsed {mmm([r[0] * 1000 for r in results])} ms; "
+              f"sequential write {mmm([b[0] * 1000 for b in baselines])} ms")
         print(f"peak memory             {peak_kib / 1024:.1f} MiB (goal: under 16 MiB)")
-        print(f"load average            {os.getloadavg()[0]:.2f} on {os.cpu_count()} processors")
+        print(f"load average            {load_before:.2f} before, {os.getloadavg()[0]:.2f} after, "
+              f"on {os.cpu_count()} processors")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

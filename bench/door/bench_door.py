@@ -4,7 +4,6 @@ idle time with the sysop's console (qmart-console) attached.  Run on a release
 build:
 
     cmake --build build-release --target bench_door
-    QM_BIN=build-release/bin /usr/bin/python3 bench/door/bench_door.py console   # the console's part alone
 """
 
 import os
@@ -16,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 
 QM_BIN = os.path.abspath(os.environ["QM_BIN"])  # the children start in their stores
 DOOR_SYS = "".join(line + "\r\n" for line in [
@@ -29,10 +29,12 @@ QMART_CNF[1012:1013] = b"Y"
 class PtyChild:
     """A program on a pseudo-terminal, read as fast as it writes."""
 
-    def __init__(self, argv, cwd):
+    def __init__(self, argv, cwd, raw=False):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(cwd)
+            if raw:
+                tty.setraw(0)
             os.execv(argv[0], argv)
         self.data = bytearray()
 
@@ -68,8 +70,7 @@ class PtyChild:
             return int(f.read().split()[0]) / 1e9
 
     def wait(self):
-        _, _, usage = os.wait4(self.pid, 0)
-        self.cpu_used = usage.ru_utime + usage.ru_stime
+        os.waitpid(self.pid, 0)
         os.close(self.fd)
 
 
@@ -105,45 +106,106 @@ def idle_cpu(seconds=30):
     return used, used / seconds * 100
 
 
-def throughput(megabytes=16, runs=5):
-    """Best of `runs` for each side: the machine is shared, the best run is
-    the one least disturbed."""
-    best = None
-    for _ in range(runs):
-        size, door_s, cat_s, _ = throughput_once(megabytes)
-        if best is None:
-            best = [size, door_s, cat_s]
-        best[1] = min(best[1], door_s)
-        best[2] = min(best[2], cat_s)
-    return tuple(best)
+def cpu_after_exit(child):
+    """Processor time (user + system) of a child that ran to its end."""
+    _, _, usage = os.wait4(child.pid, 0)
+    os.close(child.fd)
+    return usage.ru_utime + usage.ru_stime
 
 
-def throughput_once(megabytes):
-    d = store()
+def make_text(d, megabytes):
     text = os.path.join(d, "big.txt")
     line = b"The quick brown fox jumps over the lazy dog; @X0Ecolour@X07 and plain text. 0123\r\n"
     with open(text, "wb") as f:
         f.write(line * (megabytes * 1024 * 1024 // len(line)))
-    size = os.path.getsize(text)
+    return text
 
+
+def door_once(d, text):
+    """Seconds from Enter to the end of the door's output, the door's
+    processor time over the same span, and the bytes it sent."""
     door = PtyChild([os.path.join(QM_BIN, "door_throughput"), text, "DOOR.SYS", "PORT:STD:0"], d)
     door.read_until(b"READY")
-    # Both sides are read the same way, to the end of their output.
+    door.data.clear()
+    before = door.cpu_seconds()  # start-up and reading the text are not output
     start = time.monotonic()
     os.write(door.fd, b"\r")
     door.drain_to_eof()
-    door_seconds = time.monotonic() - start
-    door.wait()
+    seconds = time.monotonic() - start
+    cpu = cpu_after_exit(door) - before
     if b"END-OF-TEXT" not in door.data[-200:]:
         raise SystemExit("the door's output did not arrive whole")
+    return seconds, cpu, bytes(door.data)
 
+
+def cat_once(d, path):
+    """cat of a file to a raw pseudo-terminal: seconds and processor time."""
     start = time.monotonic()
-    cat = PtyChild(["/bin/sh", "-c", f"stty raw -echo; exec cat '{text}'"], d)
+    cat = PtyChild(["/bin/cat", path], d, raw=True)
     cat.drain_to_eof()
-    cat_seconds = time.monotonic() - start
-    cat.wait()
+    seconds = time.monotonic() - start
+    return seconds, cpu_after_exit(cat)
+
+
+def throughput_runs(runs, megabytes=16):
+    """Door, cat of the same text and cat of the door's own output bytes (the
+    colour codes expanded), in turns.  Returns lists of (seconds, cpu)."""
+    d = store()
+    text = make_text(d, megabytes)
+    sent = os.path.join(d, "sent.txt")
+    door, cat, cat_sent = [], [], []
+    for _ in range(runs):
+        seconds, cpu, output = door_once(d, text)
+        door.append((seconds, cpu))
+        if not os.path.exists(sent):
+            with open(sent, "wb") as f:
+                f.write(output)
+        cat.append(cat_once(d, text))
+        cat_sent.append(cat_once(d, sent))
+    size = os.path.getsize(text)
     shutil.rmtree(d)
-    return size, door_seconds, cat_seconds, door.cpu_used
+    return size, door, cat, cat_sent
+
+
+class BusyLoops:
+    """One busy loop per processor: the machine as a busy BBS host has it."""
+
+    def __init__(self, count):
+        self.procs = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
+
+    def stop(self):
+        for p in self.procs:
+            p.kill()
+            p.wait()
+
+
+def mmm(values, fmt="{:.3f}"):
+    return " / ".join(fmt.format(v) for v in (min(values), statistics.median(values), max(values)))
+
+
+def report_throughput(title, runs, busy):
+    load_before = os.getloadavg()[0]
+    loops = BusyLoops(os.cpu_count() or 1) if busy else None
+    try:
+        size, door, cat, cat_sent = throughput_runs(runs)
+    finally:
+        if loops:
+            loops.stop()
+    load_after = os.getloadavg()[0]
+    print(f"{title}: {runs} interleaved runs, load average {load_before:.1f} before, {load_after:.1f} after"
+          " (min / median / max)")
+    print(f"  door {mmm([s for s, _ in door])} s, processor {mmm([c for _, c in door], '{:.4f}')} s")
+    print(f"  cat  {mmm([s for s, _ in cat])} s, processor {mmm([c for _, c in cat], '{:.4f}')} s")
+    print(f"  cat of the door's output bytes {mmm([s for s, _ in cat_sent])} s, "
+          f"processor {mmm([c for _, c in cat_sent], '{:.4f}')} s")
+    print(f"  throughput ratio (cat time / door time, run by run): "
+          f"{mmm([c[0] / dr[0] for c, dr in zip(cat, door)], '{:.2f}')} (goal at least 0.8)")
+    print(f"  processor ratio (door / cat, run by run): "
+          f"{mmm([dr[1] / c[1] for c, dr in zip(cat, door)], '{:.2f}')} (goal at most 1.2)")
+    print(f"  processor ratio against cat of the door's bytes: "
+          f"{mmm([dr[1] / c[1] for c, dr in zip(cat_sent, door)], '{:.2f}')}")
+    print(f"  ({size / 1e6:.1f} MB of text in, {len(door)} door runs)")
+
 
 
 def wait_for_file(path, timeout=10):
@@ -179,67 +241,39 @@ def drain_both(door, console):
                 del open_fds[fd]
 
 
-def throughput_with_console_once(megabytes):
+def door_with_console_once(d, text):
     """The door's seconds for the text with one console attached and read,
-    and its processor time."""
-    d = store()
-    text = os.path.join(d, "big.txt")
-    line = b"The quick brown fox jumps over the lazy dog; @X0Ecolour@X07 and plain text. 0123\r\n"
-    with open(text, "wb") as f:
-        f.write(line * (megabytes * 1024 * 1024 // len(line)))
+    and its processor time over the same span."""
     door = PtyChild([os.path.join(QM_BIN, "door_throughput"), text, "DOOR.SYS", "PORT:STD:0"], d)
     door.read_until(b"READY")
     console = attach_console(d)
+    door.data.clear()
+    before = door.cpu_seconds()
     start = time.monotonic()
     os.write(door.fd, b"\r")
     drain_both(door, console)
-    door_seconds = time.monotonic() - start
-    door.wait()
+    seconds = time.monotonic() - start
+    cpu = cpu_after_exit(door) - before
     console.drain_to_eof()
     console.wait()
     if b"END-OF-TEXT" not in door.data[-200:]:
         raise SystemExit("the door's output did not arrive whole")
-    shutil.rmtree(d)
-    return door_seconds, door.cpu_used
+    return seconds, cpu
 
 
-def cat_once(megabytes):
+def console_throughput(runs=7, megabytes=16):
+    """Interleaved rounds of the door with a console attached, the door alone
+    and cat; each a list of (seconds, processor time)."""
     d = store()
-    text = os.path.join(d, "big.txt")
-    line = b"The quick brown fox jumps over the lazy dog; @X0Ecolour@X07 and plain text. 0123\r\n"
-    with open(text, "wb") as f:
-        f.write(line * (megabytes * 1024 * 1024 // len(line)))
-    start = time.monotonic()
-    cat = PtyChild(["/bin/sh", "-c", f"stty raw -echo; exec cat '{text}'"], d)
-    cat.drain_to_eof()
-    seconds = time.monotonic() - start
-    cat.wait()
-    shutil.rmtree(d)
-    return seconds
-
-
-def spread(values):
-    return f"{min(values):.3f} / {statistics.median(values):.3f} / {max(values):.3f}"
-
-
-def console_throughput(megabytes=16, runs=7):
-    """Interleaved runs of the door with a console attached, the door alone and
-    cat; min / median / max of each, of the ratio cat / door-with-console
-    taken from the same round, and of the door's processor time with and
-    without the console (what the console costs the door, whatever the
-    machine's load does to the seconds)."""
-    with_console, alone, cat, ratios, cpu_with, cpu_alone = [], [], [], [], [], []
+    text = make_text(d, megabytes)
+    with_console, alone, cat = [], [], []
     for _ in range(runs):
-        c, c_cpu = throughput_with_console_once(megabytes)
-        _, a, _, a_cpu = throughput_once(megabytes)
-        k = cat_once(megabytes)
-        with_console.append(c)
-        alone.append(a)
-        cat.append(k)
-        ratios.append(k / c)
-        cpu_with.append(c_cpu)
-        cpu_alone.append(a_cpu)
-    return with_console, alone, cat, ratios, cpu_with, cpu_alone
+        with_console.append(door_with_console_once(d, text))
+        seconds, cpu, _ = door_once(d, text)
+        alone.append((seconds, cpu))
+        cat.append(cat_once(d, text))
+    shutil.rmtree(d)
+    return with_console, alone, cat
 
 
 def idle_cpu_with_console(seconds=30):
@@ -264,9 +298,20 @@ def idle_cpu_with_console(seconds=30):
     return used, used / seconds * 100
 
 
-def load():
-    with open("/proc/loadavg") as f:
-        return " ".join(f.read().split()[:3])
+def console_main(runs=7):
+    print(f"load average before the console runs: {os.getloadavg()[0]:.1f}")
+    with_console, alone, cat = console_throughput(runs)
+    print(f"with a console attached, {runs} interleaved rounds (min / median / max):")
+    print(f"  door with console {mmm([s for s, _ in with_console])} s, door alone {mmm([s for s, _ in alone])} s, "
+          f"cat {mmm([s for s, _ in cat])} s")
+    print(f"  ratio cat / door with console, round by round: "
+          f"{mmm([c[0] / w[0] for c, w in zip(cat, with_console)], '{:.2f}')} (goal at least 0.8)")
+    print(f"  the door's processor time: with console {mmm([c for _, c in with_console], '{:.4f}')} s, "
+          f"alone {mmm([c for _, c in alone], '{:.4f}')} s")
+    used, percent = idle_cpu_with_console()
+    print(f"idle at the menu for 30 s with a console attached: {used * 1000:.1f} ms of processor time, "
+          f"door and console together ({percent:.4f}% of one core)")
+    print(f"load average after: {os.getloadavg()[0]:.1f}")
 
 
 def start_to_title(runs=20):
@@ -285,31 +330,23 @@ def start_to_title(runs=20):
 
 
 def main():
+    # RUNS=n: throughput runs per side (at least 5); PARTS=title,quiet,busy,idle,console
+    runs = max(5, int(os.environ.get("RUNS", "7")))
+    parts = os.environ.get("PARTS", "title,quiet,busy,idle,console").split(",")
     if sys.argv[1:] == ["console"]:  # only the measures with a console attached
-        return console_main()
-    median, worst = start_to_title()
-    print(f"start to title: median {median * 1000:.1f} ms, worst {worst * 1000:.1f} ms (20 runs)")
-    size, door_s, cat_s = throughput()
-    print(f"throughput: {size / 1e6:.1f} MB through the door in {door_s:.2f} s "
-          f"({size / door_s / 1e6:.1f} MB/s), cat {cat_s:.2f} s ({size / cat_s / 1e6:.1f} MB/s), "
-          f"ratio {cat_s / door_s:.2f}")
-    used, percent = idle_cpu()
-    print(f"idle at the menu for 30 s: {used * 1000:.1f} ms of processor time ({percent:.4f}% of one core)")
-    console_main()
+        parts = ["console"]
+    if "title" in parts:
+        median, worst = start_to_title()
+        print(f"start to title: median {median * 1000:.1f} ms, worst {worst * 1000:.1f} ms (20 runs)")
+    if "quiet" in parts:
+        report_throughput("throughput", runs, busy=False)
+    if "busy" in parts:
+        report_throughput(f"throughput beside {os.cpu_count()} busy loops", runs, busy=True)
+    if "idle" in parts:
+        used, percent = idle_cpu()
+        print(f"idle at the menu for 30 s: {used * 1000:.1f} ms of processor time ({percent:.4f}% of one core)")
+    if "console" in parts:
+        console_main(runs)
 
 
-def console_main():
-    print(f"load before the console runs: {load()}")
-    with_console, alone, cat, ratios, cpu_with, cpu_alone = console_throughput()
-    print("with a console attached, 7 interleaved rounds, seconds min / median / max:")
-    print(f"  door with console {spread(with_console)}, door alone {spread(alone)}, cat {spread(cat)}")
-    print(f"  ratio cat / door with console: {spread(ratios)}")
-    print(f"  the door's processor time: with console {spread(cpu_with)}, alone {spread(cpu_alone)}")
-    used, percent = idle_cpu_with_console()
-    print(f"idle at the menu for 30 s with a console attached: {used * 1000:.1f} ms of processor time, "
-          f"door and console together ({percent:.4f}% of one core)")
-    print(f"load after: {load()}")
-
-
-if __name__ == "__main__":
-    main()
+main()

@@ -2,13 +2,15 @@
 // a key each, 10,000 memos) against the physical limit on the same machine:
 // writing the same bytes sequentially, and reading the files once.
 //
-//   tables_bench [directory] [build-only]    (default: a new directory under /tmp;
-//                                            build-only: just the build, for profiling)
+//   tables_bench [directory] [build-only | scan-only]
+//       (default: a new directory under /tmp; build-only: just the build,
+//       scan-only: just the scan of a catalog built there before, for profiling)
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -141,6 +143,40 @@ Timing build_catalog(const std::vector<Item>& items, Timing* closing) {
   return work;
 }
 
+// Reads every record of the catalog into the caller's structure; returns how
+// many were read.
+long scan_catalog() {
+  int t = table_open("QMART");
+  CatalogRecord r;
+  long scanned = 0;
+  long count = table_count(t);
+  for (long n = 1; n <= count; ++n) scanned += record_read(t, n, &r) == 0;
+  table_close(t);
+  return scanned;
+}
+
+// Ours and the limit measured in turns, `rounds` times: min / median / max of
+// the ratio round by round (elapsed and processor), so both meet the same
+// moments of a shared machine.
+void report_interleaved(const char* what, int rounds, const std::function<Timing()>& ours,
+                        const std::function<Timing()>& limit) {
+  std::vector<double> wall, cpu;
+  for (int i = 0; i < rounds; ++i) {
+    Timing a = ours(), b = limit();
+    wall.push_back(a.wall / b.wall);
+    cpu.push_back(a.cpu / b.cpu);
+  }
+  auto mmm = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f / %.2f / %.2f", v.front(), median, v.back());
+    return std::string(text);
+  };
+  std::printf("%-32s %2d rounds in turns, ratio min / median / max: elapsed %s, cpu %s\n", what, rounds,
+              mmm(wall).c_str(), mmm(cpu).c_str());
+}
+
 void report(const char* what, const Timing& ours, const Timing& limit, const char* limit_name) {
   std::printf("%-32s %8.2f ms (cpu %7.2f)  %-30s %7.2f ms (cpu %6.2f)  ratio %5.2f (cpu %5.2f)\n", what,
               ours.wall * 1e3, ours.cpu * 1e3, limit_name, limit.wall * 1e3, limit.cpu * 1e3, ours.wall / limit.wall,
@@ -158,6 +194,10 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
 
+  if (argc > 2 && std::string(argv[2]) == "scan-only") {
+    for (int i = 0; i < 200; ++i) scan_catalog();
+    return 0;
+  }
   std::vector<std::string> categories;
   std::vector<Item> items = make_items(&categories);
   if (argc > 2 && std::string(argv[2]) == "build-only") {
@@ -211,14 +251,7 @@ int main(int argc, char** argv) {
   });
 
   long scanned = 0;
-  Timing scan = best_of(kRounds, [&] {
-    int t = table_open("QMART");
-    CatalogRecord r;
-    scanned = 0;
-    long count = table_count(t);
-    for (long n = 1; n <= count; ++n) scanned += record_read(t, n, &r) == 0;
-    table_close(t);
-  });
+  Timing scan = best_of(kRounds, [&] { scanned = scan_catalog(); });
 
   std::printf("catalog: %d records, %d memos; QMART.DBF %zu bytes, QMART.DBT %zu, QMART.NDX %zu\n", kRecords,
               kMemos, dbf.size(), dbt.size(), ndx.size());
@@ -229,6 +262,23 @@ int main(int argc, char** argv) {
   report("index walk (top + next)", walk, read_ndx, "read QMART.NDX once");
   report("1,000 index seeks", seek, read_ndx, "read QMART.NDX once");
   report("full scan (record_read each)", scan, read_dbf, "read QMART.DBF once");
+
+  double load[3] = {0, 0, 0};
+  ::getloadavg(load, 3);
+  std::printf("\nin turns with the limit (load average %.2f):\n", load[0]);
+  report_interleaved("full scan vs. read QMART.DBF", kRounds, [&] { return time_of([&] { scan_catalog(); }); },
+                     [&] { return time_of([&] { read_file("QMART.DBF"); }); });
+  report_interleaved("build vs. write + fdatasync", 5, [&] {
+    Timing closing;
+    Timing work = build_catalog(items, &closing);
+    return work + closing;
+  }, [&] {
+    return time_of([&] {
+      write_file("RAW.DBF", dbf, true);
+      write_file("RAW.DBT", dbt, true);
+      write_file("RAW.NDX", ndx, true);
+    });
+  });
   if (argc <= 1) std::filesystem::remove_all(dir);
   return 0;
 }

@@ -28,7 +28,7 @@ def node_script(store):
         text = f.read()
     text = text.replace("STORE=/srv/bbs/qmart\n", f"STORE='{store.dir}'\n")
     text = text.replace("NODE_DIR=/srv/bbs/qmart-nodes\n", f"NODE_DIR='{store.path('nodes')}'\n")
-    text = text.replace("exec /usr/bin/qmart ", f"exec '{os.path.join(QM_BIN, 'qmart')}' ")
+    text = text.replace("\n/usr/bin/qmart ", f"\n'{os.path.join(QM_BIN, 'qmart')}' ")
     path = store.path("qmart-telnet-node")
     with open(path, "w") as f:
         f.write(text)

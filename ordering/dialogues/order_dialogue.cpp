@@ -209,7 +209,7 @@ void order_dialogue(Order& order, const StoreScreens& screens) {
   show_screen_file("SCR\\tyscr");
   DocumentsBuilt built = build_from_cart(order, DocumentPass::confirmed);
   if (!built.recorded) order.order_method = kPayNone;  // nothing was ordered
-  if (built.checks_table_not_created) end_call_without_checks_table();
+  if (built.checks_table_not_created) end_call_without_checks_table(built.invoice_number);
   door_clear_line(23);
   door_press_enter();
   if (door_session.door_exiting) leave_store();

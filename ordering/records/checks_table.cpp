@@ -81,9 +81,12 @@ std::string todays_checks_table() {
          checks_table_base(today.month, today.day, check_settings.merchant_id, check_settings.archive_directory);
 }
 
-void end_call_without_checks_table() {
+void end_call_without_checks_table(int32_t invoice_number) {
   tell_sysop("Error in creating the CHECKS DATABASE file...Exiting...\n\n");
-  leave_store_for("check not recorded: the checks table cannot be created in " + dos_path(store_config.checks_location));
+  std::string where = dos_path(store_config.checks_location);
+  leave_store_for("check not recorded: invoice " + std::to_string(invoice_number) +
+                  ", the checks table cannot be created in " + (where.empty() ? std::string(".") : where) +
+                  "; the order stays in the order journal");
 }
 
 bool check_amount_fits(double amount) {

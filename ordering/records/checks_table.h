@@ -46,7 +46,7 @@ void record_check(Order& order, double total, int32_t invoice_number = 0);
 
 // The store's answer to a checks table that cannot be created: the message
 // on the local console, and the call ends.
-[[noreturn]] void end_call_without_checks_table();
+[[noreturn]] void end_call_without_checks_table(int32_t invoice_number);
 
 // True when a total prints within CK_AMNT's seven characters.
 bool check_amount_fits(double total);

@@ -156,32 +156,31 @@ TEST_F(IndexTest, BulkBuiltIndexAnswersAsOneBuiltKeyByKey) {
                                                 {3, Interruption::RecordOutOfOrder},
                                                 {100, Interruption::None}};
   for (auto [key_length, interruption] : cases) {
-    {
-      std::vector<Entry> entries = entries_in_record_order(400, 20, key_length, key_length);
-      if (interruption == Interruption::RecordOutOfOrder) std::swap(entries[100], entries[300]);
-      ASSERT_EQ(index_create("ONEBYONE", key_length, 'C', 1, "UPPER(CATEGORY)"), 0);
-      ASSERT_EQ(index_create("BULK", key_length, 'C', 1, "UPPER(CATEGORY)"), 0);
-      int one = index_open("ONEBYONE");
-      int bulk = index_open("BULK", TableMode::Bulk);
-      for (size_t i = 0; i < entries.size(); ++i) {
-        if (interruption == Interruption::SeekHalfWay && i == 200)
-          EXPECT_EQ(index_seek(bulk, entries[0].first.c_str()), index_seek(one, entries[0].first.c_str()));
-        ASSERT_EQ(index_add_key(one, entries[i].first.c_str(), entries[i].second), 0);
-        ASSERT_EQ(index_add_key(bulk, entries[i].first.c_str(), entries[i].second), 0);
+    std::vector<Entry> entries = entries_in_record_order(400, 20, key_length, key_length);
+    if (interruption == Interruption::RecordOutOfOrder) std::swap(entries[100], entries[300]);
+    ASSERT_EQ(index_create("ONEBYONE", key_length, 'C', 1, "UPPER(CATEGORY)"), 0);
+    ASSERT_EQ(index_create("BULK", key_length, 'C', 1, "UPPER(CATEGORY)"), 0);
+    int one = index_open("ONEBYONE");
+    int bulk = index_open("BULK", TableMode::Bulk);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (interruption == Interruption::SeekHalfWay && i == 200) {
+        EXPECT_EQ(index_seek(bulk, entries[0].first.c_str()), index_seek(one, entries[0].first.c_str()));
       }
-      EXPECT_EQ(index_add_key(bulk, entries[5].first.c_str(), entries[5].second), -1) << "an entry twice";
-      ASSERT_EQ(index_close(bulk), 0);
-      bulk = index_open("BULK");
-      std::vector<Entry> expected = entries;
-      std::sort(expected.begin(), expected.end());
-      std::string where = std::to_string(key_length) + " " + std::to_string(static_cast<int>(interruption));
-      EXPECT_EQ(walk_forward(bulk), expected) << where;
-      EXPECT_EQ(walk_backward_from_end(bulk, expected.size()), expected) << where;
-      EXPECT_EQ(seek_answers(bulk, expected), seek_answers(one, expected)) << where;
-      EXPECT_EQ(file_bytes("BULK.NDX").size() % 512, 0u);
-      index_close(one);
-      index_close(bulk);
+      ASSERT_EQ(index_add_key(one, entries[i].first.c_str(), entries[i].second), 0);
+      ASSERT_EQ(index_add_key(bulk, entries[i].first.c_str(), entries[i].second), 0);
     }
+    EXPECT_EQ(index_add_key(bulk, entries[5].first.c_str(), entries[5].second), -1) << "an entry twice";
+    ASSERT_EQ(index_close(bulk), 0);
+    bulk = index_open("BULK");
+    std::vector<Entry> expected = entries;
+    std::sort(expected.begin(), expected.end());
+    std::string where = std::to_string(key_length) + " " + std::to_string(static_cast<int>(interruption));
+    EXPECT_EQ(walk_forward(bulk), expected) << where;
+    EXPECT_EQ(walk_backward_from_end(bulk, expected.size()), expected) << where;
+    EXPECT_EQ(seek_answers(bulk, expected), seek_answers(one, expected)) << where;
+    EXPECT_EQ(file_bytes("BULK.NDX").size() % 512, 0u);
+    index_close(one);
+    index_close(bulk);
   }
 }
 

@@ -179,8 +179,9 @@ bool write_changes(Index& x) {
     ok = write_exact(x.fd, run.data(), run.size(), static_cast<off_t>(dirty[i]) * kNdxPageSize);
     i = j;
   }
-  // The header makes the pages part of the index: they are on disk first.
-  if (ok && x.header_dirty && x.mode == TableMode::Shared) ok = ::fdatasync(x.fd) == 0;
+  // The header makes the pages part of the index: they are on disk first
+  // (for a bulk-built index too, so that a crash leaves the old tree whole).
+  if (ok && x.header_dirty && (x.mode == TableMode::Shared || !dirty.empty())) ok = ::fdatasync(x.fd) == 0;
   if (ok && x.header_dirty) {
     unsigned char head[8];
     ndx_put32(head, x.header.root);
@@ -241,6 +242,7 @@ int index_open(const char* name, TableMode mode) {
     ::close(fd);
     return -1;
   }
+  x->collecting = can_collect(*x);
   return add_index(std::move(x));
 }
 
@@ -260,10 +262,11 @@ int index_close(int handle) {
   if (!x) return -1;
   bool ok = true;
   if (x->mode == TableMode::Bulk) {
+    if (x->collecting) ok = build_collected(*x);
     bool changed = x->header_dirty ||
                    std::any_of(x->pages.begin(), x->pages.end(), [](auto& p) { return p.second->dirty; });
     // All of the file, as a bulk-built table (table_close) is flushed.
-    ok = write_changes(*x) && (!changed || ::fsync(x->fd) == 0);
+    ok = ok && write_changes(*x) && (!changed || ::fsync(x->fd) == 0);
   }
   ::close(x->fd);
   g_indexes[handle - 1].reset();

@@ -95,9 +95,32 @@ struct Index {
   bool cache_trusted = false;      // shared mode: the cache may outlive this operation
   std::vector<PathStep> path;  // root to leaf; valid when positioned
   bool positioned = false;
+  // Bulk mode on an index that was empty when opened: added entries wait
+  // here, in the order they came, and the tree is built from them in one go
+  // (index_bulk.cpp).
+  bool collecting = false;
+  std::vector<unsigned char> pending_keys;  // key_length bytes per entry
+  std::vector<uint32_t> pending_records;
 };
 
 Index* index_from_handle(int handle);
+
+// Key order: bytewise over the key length, or as doubles for a numeric index.
+int compare_index_keys(const Index& x, const unsigned char* a, const unsigned char* b);
+
+// Bulk mode: whether the index just opened is empty, so that added entries
+// may be collected and built into a tree at once.
+bool can_collect(Index& x);
+
+// Keeps (key, record) for the build; false when it cannot be kept, as for a
+// record number not above the last one (the entry then goes in one at a time).
+bool collect_entry(Index& x, const unsigned char* key, long record);
+
+// Builds the collected entries into the tree in the page cache: full leaves in
+// key then record order, the levels above them, the new root in the header.
+// After it the index takes entries one at a time.  False when the index has no
+// room for them.
+bool build_collected(Index& x);
 
 // The page, read from the file when not cached; null for a page outside the
 // index or one whose key count cannot be right.

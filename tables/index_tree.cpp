@@ -214,9 +214,13 @@ long finish_move(Index& x, bool found, char* key_buffer) {
   return current(x, key_buffer);
 }
 
+// A bulk index still collecting builds its tree before anything reads or
+// changes it entry by entry.
+bool tree_ready(Index& x) { return !x.collecting || build_collected(x); }
+
 long seek(int handle, const Key& key, char* key_buffer) {
   Index* x = index_from_handle(handle);
-  if (!x) return -1;
+  if (!x || !tree_ready(*x)) return -1;
   IndexOperationLock lock(*x, false);
   if (!lock.held() || !begin_fresh(*x)) return -1;
   return finish_move(*x, find_first(*x, key.bytes), key_buffer);
@@ -476,7 +480,7 @@ bool replace(Index& x, const Key& old_key, const Key& new_key, long record) {
 template <class Change>
 int change(int handle, Change&& body) {
   Index* x = index_from_handle(handle);
-  if (!x) return -1;
+  if (!x || !tree_ready(*x)) return -1;
   IndexOperationLock lock(*x, true);
   if (!lock.held() || !begin_fresh(*x)) return -1;
   const uint32_t committed_total = x->header.total;
@@ -499,7 +503,15 @@ bool numeric_index(int handle, bool numeric) {
   return x && x->header.numeric == numeric;
 }
 
+int add_entry(int handle, const Key& key, long record) {
+  Index& x = *index_from_handle(handle);
+  if (x.collecting && collect_entry(x, key.bytes, record)) return 0;
+  return change(handle, [&](Index& changed) { return add(changed, key, record); });
+}
+
 }  // namespace
+
+int compare_index_keys(const Index& x, const unsigned char* a, const unsigned char* b) { return compare(x, a, b); }
 
 long index_seek(int handle, const char* key, char* key_buffer) {
   if (!key || !numeric_index(handle, false)) return -1;
@@ -513,7 +525,7 @@ long index_seek_number(int handle, double key, char* key_buffer) {
 
 long index_top(int handle, char* key_buffer) {
   Index* x = index_from_handle(handle);
-  if (!x) return -1;
+  if (!x || !tree_ready(*x)) return -1;
   IndexOperationLock lock(*x, false);
   if (!lock.held() || !begin_fresh(*x)) return -1;
   x->path.clear();
@@ -537,13 +549,12 @@ long index_prev(int handle, char* key_buffer) {
 
 int index_add_key(int handle, const char* key, long record) {
   if (!key || !numeric_index(handle, false)) return -1;
-  Key k = text_key(*index_from_handle(handle), key);
-  return change(handle, [&](Index& x) { return add(x, k, record); });
+  return add_entry(handle, text_key(*index_from_handle(handle), key), record);
 }
 
 int index_add_number(int handle, double key, long record) {
   if (!numeric_index(handle, true)) return -1;
-  return change(handle, [&](Index& x) { return add(x, number_key(key), record); });
+  return add_entry(handle, number_key(key), record);
 }
 
 int index_replace_key(int handle, const char* old_key, const char* new_key, long record) {

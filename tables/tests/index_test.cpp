@@ -120,6 +120,115 @@ TEST_F(IndexTest, RandomInsertsWalkInKeyThenRecordOrder) {
   }
 }
 
+// Random category names with many repeats, in rising record order, as the
+// converter adds them.
+std::vector<Entry> entries_in_record_order(int count, int distinct, unsigned seed, size_t key_length) {
+  std::vector<Entry> entries = random_entries(count, distinct, seed, key_length);
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.second < b.second; });
+  return entries;
+}
+
+// What seeking every key (and a probe just past each) answers.
+std::vector<Entry> seek_answers(int x, const std::vector<Entry>& entries) {
+  std::vector<Entry> answers;
+  char key[kIndexKeyBufferSize];
+  for (const Entry& e : entries) {
+    for (std::string probe : {e.first, e.first.substr(0, e.first.size() - 1) + "~"}) {
+      long r = index_seek(x, probe.c_str(), key);
+      answers.push_back({r > 0 ? key : "", r});
+      r = index_next(x, key);
+      answers.push_back({r > 0 ? key : "", r});
+    }
+  }
+  return answers;
+}
+
+// A fresh index built in bulk mode (entries collected, the tree written at
+// once) holds what one built a key at a time holds: the same walk both ways,
+// the same seeks.  Also when something reads the bulk index half-way (the
+// tree is built then and takes the rest a key at a time) and when a record
+// number comes out of order.  Key length 100 fits four keys a page, so the
+// tree is four levels deep.
+TEST_F(IndexTest, BulkBuiltIndexAnswersAsOneBuiltKeyByKey) {
+  enum class Interruption { None, SeekHalfWay, RecordOutOfOrder };
+  const std::pair<int, Interruption> cases[] = {{15, Interruption::None},
+                                                {15, Interruption::SeekHalfWay},
+                                                {3, Interruption::RecordOutOfOrder},
+                                                {100, Interruption::None}};
+  for (auto [key_length, interruption] : cases) {
+    std::vector<Entry> entries = entries_in_record_order(400, 20, key_length, key_length);
+    if (interruption == Interruption::RecordOutOfOrder) std::swap(entries[100], entries[300]);
+    ASSERT_EQ(index_create("ONEBYONE", key_length, 'C', 1, "UPPER(CATEGORY)"), 0);
+    ASSERT_EQ(index_create("BULK", key_length, 'C', 1, "UPPER(CATEGORY)"), 0);
+    int one = index_open("ONEBYONE");
+    int bulk = index_open("BULK", TableMode::Bulk);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (interruption == Interruption::SeekHalfWay && i == 200) {
+        EXPECT_EQ(index_seek(bulk, entries[0].first.c_str()), index_seek(one, entries[0].first.c_str()));
+      }
+      ASSERT_EQ(index_add_key(one, entries[i].first.c_str(), entries[i].second), 0);
+      ASSERT_EQ(index_add_key(bulk, entries[i].first.c_str(), entries[i].second), 0);
+    }
+    EXPECT_EQ(index_add_key(bulk, entries[5].first.c_str(), entries[5].second), -1) << "an entry twice";
+    ASSERT_EQ(index_close(bulk), 0);
+    bulk = index_open("BULK");
+    std::vector<Entry> expected = entries;
+    std::sort(expected.begin(), expected.end());
+    std::string where = std::to_string(key_length) + " " + std::to_string(static_cast<int>(interruption));
+    EXPECT_EQ(walk_forward(bulk), expected) << where;
+    EXPECT_EQ(walk_backward_from_end(bulk, expected.size()), expected) << where;
+    EXPECT_EQ(seek_answers(bulk, expected), seek_answers(one, expected)) << where;
+    EXPECT_EQ(file_bytes("BULK.NDX").size() % 512, 0u);
+    index_close(one);
+    index_close(bulk);
+  }
+}
+
+// The bulk-built tree takes later changes: keys added and moved afterwards.
+TEST_F(IndexTest, BulkBuiltIndexTakesLaterChanges) {
+  std::vector<Entry> entries = entries_in_record_order(2000, 25, 11, 15);
+  ASSERT_EQ(index_create("QMART", 15, 'C', 1, "UPPER(CATEGORY)"), 0);
+  int x = index_open("QMART", TableMode::Bulk);
+  for (size_t i = 0; i < 1500; ++i) ASSERT_EQ(index_add_key(x, entries[i].first.c_str(), entries[i].second), 0);
+  ASSERT_EQ(index_close(x), 0);
+  x = index_open("QMART");
+  for (size_t i = 1500; i < entries.size(); ++i)
+    ASSERT_EQ(index_add_key(x, entries[i].first.c_str(), entries[i].second), 0);
+  for (size_t i = 0; i < entries.size(); i += 7) {
+    std::string moved = padded("MOVED" + std::to_string(i % 5), 15);
+    ASSERT_EQ(index_replace_key(x, entries[i].first.c_str(), moved.c_str(), entries[i].second), 0);
+    entries[i].first = moved;
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(walk_forward(x), entries);
+  index_close(x);
+}
+
+// Numeric keys collected in bulk sort as numbers.
+TEST_F(IndexTest, BulkBuiltNumericIndexSortsAsNumbers) {
+  ASSERT_EQ(index_create("PRICES", 0, 'N', 1, "PRICE"), 0);
+  int x = index_open("PRICES", TableMode::Bulk);
+  std::vector<std::pair<double, long>> entries;
+  std::mt19937 random(5);
+  for (long r = 1; r <= 500; ++r) {
+    double price = static_cast<double>(static_cast<int>(random() % 300) - 100) / 4;
+    entries.push_back({price, r});
+    ASSERT_EQ(index_add_number(x, price, r), 0);
+  }
+  ASSERT_EQ(index_close(x), 0);
+  std::sort(entries.begin(), entries.end());
+  x = index_open("PRICES");
+  std::vector<std::pair<double, long>> seen;
+  char key[kIndexKeyBufferSize];
+  for (long r = index_top(x, key); r > 0; r = index_next(x, key)) {
+    double v;
+    std::memcpy(&v, key, sizeof v);
+    seen.push_back({v, r});
+  }
+  EXPECT_EQ(seen, entries);
+  index_close(x);
+}
+
 // The converter's append mode: a finished index opened again in bulk mode
 // takes more keys among the ones it holds.
 TEST_F(IndexTest, BulkAppendToAnExistingIndex) {

@@ -114,6 +114,11 @@ def after_kill(point, window):
     sent_first = received(store)
     check(sent_first == {store.zip_name: PACKED_TEXT}, "%s: the board got %r" % (label, sent_first))
     marked = os.path.exists(os.path.join(store.qvd, store.zip_name[:-4] + ".SNT"))
+    if window and marked:
+        # The kill reached the program only as the mark's file was being
+        # created: it is there (empty), and it is never made before the
+        # receiver's acknowledgement, so the batch counts as sent.
+        window = False
     filed = archived_batches(store) == {store.zip_name: PACKED_TEXT} and not marked and not any(
         os.path.exists(os.path.join(store.qvd, n)) for n in (store.table_name, store.zip_name))
     if window:

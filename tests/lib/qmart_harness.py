@@ -43,8 +43,10 @@ import tempfile
 import time
 
 import pexpect
+
 import pyte
 
+from faketime_leftovers import clear_faketime_leftovers
 from test_log import TestLog
 
 QM_BIN = os.environ.get("QM_BIN", "")
@@ -260,6 +262,7 @@ class Session:
         if env:
             full_env.update(env)
         if faketime:
+            clear_faketime_leftovers()
             args = ["-f", faketime, command] + args
             command = "faketime"
         self.child = pexpect.spawn(command, args, cwd=store.dir, env=full_env,

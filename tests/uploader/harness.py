@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import store_fixture  # noqa: E402
 from modem_peer import ModemPeer  # noqa: E402
 from test_log import TestLog  # noqa: E402
+from faketime_leftovers import clear_faketime_leftovers  # noqa: E402
 
 WIREDROP = os.path.join(os.environ.get("QM_BIN", ""), "wiredrop")
 failures = []
@@ -99,6 +100,7 @@ def run_wiredrop(store, peer, attempts=1, debug=False, speedup=None, interact=No
     argv = args if args is not None else [store.store, str(attempts)] + (["1"] if debug else [])
     command, argv = WIREDROP, list(argv)
     if speedup:
+        clear_faketime_leftovers()
         argv = ["-f", "+0 x%d" % speedup, WIREDROP] + argv
         command = "faketime"
         # faketime is preloaded ahead of a sanitizer build's runtime.

@@ -70,17 +70,8 @@ PhaseResult standard_data_phase(ZmodemSession& s, OpenFile& file, uint8_t* buffe
     }
 
     for (;;) {
-      // Only a ZRINIT that answers the ZEOF confirms the file; one before it
-      // means the receiver has started over without the rest of the data.
-      if (reply == ZRINIT) return kPhaseError;
-      if (reply == ZSKIP) return kPhaseSkipped;
-      if (reply == ZACK) {
-        progress.stalls = 0;
-      } else if (reply == ZRPOS) {
-        if (!take_reposition(s, progress)) return kPhaseError;
-      } else {
-        return kPhaseError;
-      }
+      PhaseResult ended;
+      if (!data_goes_on(s, progress, reply, ended)) return ended;
       // Anything still arriving may be another header.
       if (!receiver_interrupts(s, false)) break;
       if (s.line_failure != 0) return kPhaseError;

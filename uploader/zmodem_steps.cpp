@@ -193,3 +193,12 @@ int send_end_of_file(ZmodemSession& s, OpenFile& file) {
   if (reply == ZRINIT || reply == ZSKIP || reply == ZRPOS) return reply;
   return ZM_ERROR;
 }
+
+bool data_goes_on(ZmodemSession& s, Progress& progress, int reply, PhaseResult& result) {
+  result = reply == ZSKIP ? kPhaseSkipped : kPhaseError;
+  if (reply == ZACK) {
+    progress.stalls = 0;
+    return true;
+  }
+  return reply == ZRPOS && take_reposition(s, progress);
+}

@@ -81,6 +81,12 @@ int resynchronise(ZmodemSession& s, OpenFile& file);
 // grow.  False when the receiver keeps asking without progress.
 bool take_reposition(ZmodemSession& s, Progress& progress);
 
+// A receiver's answer in the middle of the data: true when the data go on
+// (an acknowledgement, or a repositioning taken); otherwise `result` says how
+// the file ends.  Only a ZRINIT that answers the ZEOF confirms the file; one
+// before it means the receiver has started over without the rest.
+bool data_goes_on(ZmodemSession& s, Progress& progress, int reply, PhaseResult& result);
+
 // Sends ZEOF until the receiver answers it.  Gives ZRINIT (done), ZSKIP,
 // ZRPOS (the file repositioned), or ZM_ERROR.
 int send_end_of_file(ZmodemSession& s, OpenFile& file);

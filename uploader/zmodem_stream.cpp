@@ -179,16 +179,8 @@ PhaseResult streaming_data_phase(ZmodemSession& s, OpenFile& file, uint8_t* buff
         close_frame(s);
         break;
       }
-      // Only a ZRINIT that answers the ZEOF confirms the file.
-      if (reply == ZRINIT) return kPhaseError;
-      if (reply == ZSKIP) return kPhaseSkipped;
-      if (reply == ZACK) {
-        progress.stalls = 0;
-      } else if (reply == ZRPOS) {
-        if (!take_reposition(s, progress)) return kPhaseError;
-      } else {
-        return kPhaseError;
-      }
+      PhaseResult ended;
+      if (!data_goes_on(s, progress, reply, ended)) return ended;
       // Anything already here may be another header.
       reply = listen(s, file);
     }
